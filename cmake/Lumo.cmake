@@ -23,6 +23,16 @@ if(LUMO_SANITIZE)
   target_link_options(lumo_options INTERFACE ${lumo_sanitizers})
 endif()
 
+# Shared objects resolve every symbol themselves, except under the fuzzer, whose runtime only
+# the fuzzing program carries.
+set(LUMO_NO_UNDEFINED -Wl,--no-undefined)
+if(LUMO_BUILD_FUZZ)
+  set(LUMO_NO_UNDEFINED)
+  # Every library is instrumented, so the fuzzers see coverage inside the parsers they drive.
+  target_compile_options(lumo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(lumo_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # Static pieces linked into several libraries (common/, test support).
 function(lumo_add_static name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
@@ -40,7 +50,7 @@ function(lumo_add_platform_library name)
     LIBRARY_OUTPUT_DIRECTORY ${LUMO_LIBDIR}
     INSTALL_RPATH "$ORIGIN"
     BUILD_WITH_INSTALL_RPATH ON)
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE ${LUMO_NO_UNDEFINED})
 endfunction()
 
 # Reads an export table file: one export a line, "<ordinal> <given name> [DATA]", '#' starts a
@@ -151,7 +161,7 @@ function(lumo_add_module name)
     INSTALL_RPATH "${rpath}"
     BUILD_WITH_INSTALL_RPATH ON
     LINK_DEPENDS ${version_script})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--version-script=${version_script})
+  target_link_options(${name} PRIVATE ${LUMO_NO_UNDEFINED} -Wl,--version-script=${version_script})
 endfunction()
 
 # A GoogleTest program run by CTest. Every test process gets a registry home of its own.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/base/modules.h"
 
@@ -25,24 +26,26 @@ LUMO_BASE_API void GetSystemTime(SYSTEMTIME* time);
 
 namespace lumo::base {
 
-// A clock under the test's control: while installed, the millisecond clock and calendar time
-// read from it. Sleep still waits in real time.
+// A clock under the test's control: while it lives, the millisecond clock and calendar time read
+// from it (the newest one when several live). Sleep and wait timeouts still run in real time.
 class __attribute__((visibility("default"))) TestClock {
  public:
+  // `localTime` must be a valid date and time; its day of the week is worked out.
   TestClock(uint32_t milliseconds, const SYSTEMTIME& localTime);
   ~TestClock();
   TestClock(const TestClock&) = delete;
   TestClock& operator=(const TestClock&) = delete;
 
-  void Advance(uint32_t milliseconds);  // moves both clocks
-  void SetMilliseconds(uint32_t milliseconds);
+  void Advance(uint32_t milliseconds);          // moves both clocks; the millisecond clock wraps
+  void SetMilliseconds(uint32_t milliseconds);  // the millisecond clock alone
   uint32_t Milliseconds() const;
   SYSTEMTIME LocalTime() const;
   SYSTEMTIME SystemTime() const;  // local time is taken as UTC
 
+  struct State;  // opaque
+
  private:
-  struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace lumo::base

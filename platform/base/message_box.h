@@ -21,6 +21,7 @@ constexpr UINT MB_ICONINFORMATION = 0x40;
 constexpr UINT MB_DEFBUTTON1 = 0x000;
 constexpr UINT MB_DEFBUTTON2 = 0x100;
 constexpr UINT MB_DEFBUTTON3 = 0x200;
+constexpr UINT MB_DEFBUTTON4 = 0x300;
 constexpr UINT MB_APPLMODAL = 0x0000;
 constexpr UINT MB_SYSTEMMODAL = 0x1000;
 constexpr UINT MB_TASKMODAL = 0x2000;
@@ -37,7 +38,10 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+// The button pressed (IDOK...), or 0 for a style with no buttons we know. A null caption is
+// "Error", as the platform shows it.
 LUMO_BASE_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// Silent and successful until a sound layer installs its handler.
 LUMO_BASE_API BOOL Beep(DWORD frequency, DWORD duration);
 
 namespace lumo::base {
@@ -46,12 +50,14 @@ using MessageBoxHandler = int (*)(HWND owner, const char* text, const char* capt
                                   void* context);
 using BeepHandler = BOOL (*)(DWORD frequency, DWORD duration);
 
-// The answer a headless box gives: its default button.
+// The answer a headless box gives: its default button (MB_DEFBUTTONn, the first button when the
+// style has fewer), 0 for a style with no buttons we know.
 __attribute__((visibility("default"))) int DefaultMessageBoxAnswer(UINT type);
-// Installs the handler every MessageBoxA goes to (null: back to the headless form) and returns
-// the previous one. The UI layer installs its dialog; tests install a responder.
+// Installs the handler every MessageBoxA goes to, with the context it is given back (null: back
+// to the headless form). The UI layer installs its dialog; tests install a responder.
 __attribute__((visibility("default"))) void SetMessageBoxHandler(MessageBoxHandler handler,
-                                                                void* context);
+                                                                 void* context);
+// Installs the handler every Beep goes to (null: silent again).
 __attribute__((visibility("default"))) void SetBeepHandler(BeepHandler handler);
 
 }  // namespace lumo::base

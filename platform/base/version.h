@@ -1,5 +1,7 @@
 // The platform's version: Windows 98 Second Edition unless LUMO_PLATFORM_VERSION
-// ("major.minor.build.platform", e.g. "5.1.2600.2") says otherwise.
+// ("major.minor.build.platform", e.g. "5.1.2600.2") says otherwise. As that family does, a
+// platform of the Windows 95/98 family carries major and minor in the high word of its build
+// number ("4.10.2222.1" reports 0x040A08AE). A value that does not parse is ignored.
 #pragma once
 
 #include "platform/base/modules.h"
