@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "hardware/hardware_api.h"
+
 namespace lumo::hardware {
 
 struct UsbSetup {
@@ -27,7 +29,7 @@ enum class UsbStatus {
 };
 
 // One device on the bus, at the wire level.
-class UsbDevice {
+class LUMO_HARDWARE_API UsbDevice {
  public:
   virtual ~UsbDevice() = default;
   // Endpoint 0: standard requests (GET_DESCRIPTOR, SET_CONFIGURATION, SET_INTERFACE,
@@ -47,14 +49,15 @@ enum class BusPace { kFast, kRealtime };
 // The bus of this process, filled from LUMO_USB at first use ("sim:L1", "sim:S1", "sim:S2",
 // "sim:L1r104", "sim:other", comma separated; "none" for an empty bus; default "sim:L1") and
 // paced by LUMO_USB_PACE ("realtime" or "fast", the default).
-class UsbBus {
+class LUMO_HARDWARE_API UsbBus {
  public:
   static UsbBus& Instance();
 
   using PortListener = std::function<void(int port, bool plugged)>;
   // Told of every plug and unplug; on installation, of every device already plugged.
   virtual void SetPortListener(PortListener listener) = 0;
-  // Plugs a device by its LUMO_USB name; returns its port, or -1 for an unknown name.
+  // Plugs a device by its LUMO_USB name; returns its port (numbered from 1, the lowest free one),
+  // or -1 for an unknown name.
   virtual int Plug(const std::string& name) = 0;
   virtual void Unplug(int port) = 0;
   // The device in a port, or null.
@@ -63,21 +66,30 @@ class UsbBus {
 
   // The kernel's bus driver reaches devices only through these transfers. SET_INTERFACE to an
   // alternate setting whose isochronous packets exceed the free bandwidth gives kNoBandwidth.
+  // SET_CONFIGURATION schedules no isochronous pipe: the bus driver follows it with
+  // SET_INTERFACE (alternate setting 0 included), which is where bandwidth is granted; until
+  // then, and after a refusal, isochronous transfers give kNoBandwidth.
   virtual UsbStatus ControlTransfer(int port, const UsbSetup& setup, uint8_t* data,
                                     uint32_t* transferred) = 0;
   // Isochronous transfer of `packets` packets from one pipe: packet i lands at
-  // buffer + i * packetSize and its length in lengths[i]. Realtime pacing delivers one packet
-  // per millisecond per pipe.
+  // buffer + i * packetSize and its length in lengths[i] (0 once the device has nothing to
+  // send). Realtime pacing delivers one packet per millisecond per pipe, as soon as the pipe's
+  // previous transfer is done, and returns when the frame of the last packet is over.
   virtual UsbStatus IsochronousTransfer(int port, uint8_t endpoint, uint8_t* buffer,
                                         uint32_t packetSize, uint32_t packets,
                                         uint32_t* lengths) = 0;
+  // Ends at `length` bytes or at the device's first short packet. Realtime pacing moves at most
+  // 19 packets of 64 bytes per millisecond, the most a full-speed frame carries.
   virtual UsbStatus BulkTransfer(int port, uint8_t endpoint, uint8_t* buffer, uint32_t length,
                                  uint32_t* transferred) = 0;
-  // Bytes per 1 ms frame the host controller can still schedule for isochronous pipes; a test
-  // lowers it to make an alternate setting fail.
+  // Bytes per 1 ms frame the host controller schedules for isochronous pipes (1350 unless
+  // changed); what configured devices hold counts against it. A test lowers it to make an
+  // alternate setting fail.
   virtual void SetIsochronousBandwidth(uint32_t bytesPerFrame) = 0;
   virtual BusPace Pace() const = 0;
   virtual void SetPace(BusPace pace) = 0;
+  // The number of the 1 ms bus frame now running.
+  virtual uint64_t FrameNumber() = 0;
 
  protected:
   virtual ~UsbBus() = default;
