@@ -102,7 +102,10 @@ const char* ValueName(const char* text) {
 }
 
 std::string ValueLabel(const char* name) {
-  return name == nullptr ? std::string("@") : "\"" + std::string(name) + "\"";
+  if (name == nullptr) return "@";
+  std::string label(1, '"');
+  label.append(name).push_back('"');
+  return label;
 }
 
 std::optional<DWORD> ParseNumber(std::string_view text) {

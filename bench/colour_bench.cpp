@@ -1,0 +1,203 @@
+// DoCS for every engine and format on the 660 x 482 and 338 x 242 rows, with the reference and
+// the fast kernels, and (when OpenCV is there) OpenCV's bilinear Bayer conversion of the same
+// 640 x 480 picture on one thread. Prints the ratios at the end.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "colour/lumoclr.h"
+
+#if defined(LUMO_BENCH_OPENCV)
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+struct Exports {
+  decltype(&::InitCS) InitCS;
+  decltype(&::ReleaseCS) ReleaseCS;
+  decltype(&::SetCSVideoFormat) SetCSVideoFormat;
+  decltype(&::SetCSVideoSource) SetCSVideoSource;
+  decltype(&::DoCS) DoCS;
+};
+
+const Exports& Library() {
+  static const Exports exports = [] {
+    const std::string path = std::string(LUMO_STAGE_DIR) + "/lib/lumo/LUMOCLR.DLL";
+    void* handle = dlopen(path.c_str(), RTLD_NOW);
+    if (handle == nullptr) {
+      std::fprintf(stderr, "%s\n", dlerror());
+      std::exit(1);
+    }
+    Exports e;
+    e.InitCS = reinterpret_cast<decltype(e.InitCS)>(dlsym(handle, "InitCS"));
+    e.ReleaseCS = reinterpret_cast<decltype(e.ReleaseCS)>(dlsym(handle, "ReleaseCS"));
+    e.SetCSVideoFormat =
+        reinterpret_cast<decltype(e.SetCSVideoFormat)>(dlsym(handle, "SetCSVideoFormat"));
+    e.SetCSVideoSource =
+        reinterpret_cast<decltype(e.SetCSVideoSource)>(dlsym(handle, "SetCSVideoSource"));
+    e.DoCS = reinterpret_cast<decltype(e.DoCS)>(dlsym(handle, "DoCS"));
+    return e;
+  }();
+  return exports;
+}
+
+// A natural-looking frame: smooth gradients with a little noise.
+std::vector<uint8_t> TestFrame(int32_t width, int32_t height) {
+  std::mt19937 rng(1);
+  std::vector<uint8_t> raw(static_cast<size_t>(width) * height + 1);
+  for (int32_t k = 0; k < height; ++k) {
+    for (int32_t x = 0; x < width; ++x) {
+      const int v = 40 + (x * 150) / width + (k * 50) / height + static_cast<int>(rng() % 9);
+      raw[static_cast<size_t>(k) * width + x] = static_cast<uint8_t>(v);
+    }
+  }
+  return raw;
+}
+
+uint16_t BitsOf(uint16_t colorFormat) {
+  if (colorFormat == 1 || colorFormat == 2) return 16;
+  if (colorFormat == 3 || colorFormat == 4) return 24;
+  return colorFormat == 5 ? 24 : 8;
+}
+
+std::map<std::string, double>& Times() {
+  static std::map<std::string, double> times;
+  return times;
+}
+
+void BM_DoCS(benchmark::State& state, int32_t cfaType, uint16_t format, int32_t width,
+             int32_t height, int32_t margin, const char* kernels) {
+  const Exports& cs = Library();
+  setenv("LUMO_COLOUR_KERNELS", kernels, 1);
+  cs.InitCS(cfaType);
+  CSVideoFormat f{};
+  f.FrameWidth = width;
+  f.FrameHeight = height;
+  f.RightMargin = margin;
+  f.ColorFormat = format;
+  f.BitCount = BitsOf(format);
+  if (cs.SetCSVideoFormat(&f) != 1) {
+    state.SkipWithError("format refused");
+    return;
+  }
+  CSVideoSource s{};
+  s.IrisMode = 1;
+  s.Shutter = 300;
+  s.ShutterMin = 1;
+  s.ShutterMax = 800;
+  s.Gain = 1000;
+  s.GainMin = 600;
+  s.GainMax = 3000;
+  s.AutoWhiteBalance = 1;
+  s.Gamma = 18;
+  s.Sharpness = 1;
+  cs.SetCSVideoSource(&s);
+  const std::vector<uint8_t> raw = TestFrame(width, height);
+  std::vector<uint8_t> dest(static_cast<size_t>(f.ActiveWidth) * 3 * height);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(cs.DoCS(dest.data(), raw.data()));
+    benchmark::ClobberMemory();
+  }
+  cs.ReleaseCS();
+  unsetenv("LUMO_COLOUR_KERNELS");
+  state.SetItemsProcessed(state.iterations() * f.ActiveWidth * f.ActiveHeight);
+}
+
+#if defined(LUMO_BENCH_OPENCV)
+void BM_OpenCvBayerToBgr(benchmark::State& state) {
+  cv::setNumThreads(1);
+  const std::vector<uint8_t> raw = TestFrame(640, 480);
+  const cv::Mat bayer(480, 640, CV_8UC1, const_cast<uint8_t*>(raw.data()));
+  cv::Mat bgr;
+  for (auto _ : state) {
+    cv::cvtColor(bayer, bgr, cv::COLOR_BayerGR2BGR);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 640 * 480);
+}
+#endif
+
+struct Row {
+  int32_t width;
+  int32_t height;
+  int32_t margin;
+};
+constexpr Row kRows[] = {{660, 482, 16}, {338, 242, 14}};
+const char* const kKernels[] = {"reference", ""};
+
+// Collects the mean time per iteration of every run for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        Times()[run.benchmark_name()] = run.GetAdjustedRealTime();  // in microseconds
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+std::string Name(int32_t cfaType, uint16_t format, const Row& row, const char* kernels) {
+  return "DoCS/cfa" + std::to_string(cfaType) + "/format" + std::to_string(format) + "/" +
+         std::to_string(row.width) + "x" + std::to_string(row.height) + "/" +
+         (*kernels ? kernels : "fast");
+}
+
+void PrintSummary() {
+  const auto& t = Times();
+  const auto opencv = t.find("OpenCV/BayerGR2BGR/640x480");
+  std::printf("\n%-34s %12s %12s %8s %10s\n", "engine/format/row", "reference", "fast", "ref/fast",
+              "fast/OpenCV");
+  for (int32_t cfaType : {512, 768}) {
+    for (uint16_t format = 0; format <= 8; ++format) {
+      for (const Row& row : kRows) {
+        const auto ref = t.find(Name(cfaType, format, row, "reference"));
+        const auto fast = t.find(Name(cfaType, format, row, ""));
+        if (ref == t.end() || fast == t.end()) continue;
+        std::printf("cfa%-4d format %d %4dx%-4d        %10.1f us %10.1f us %8.2f", cfaType, format,
+                    row.width, row.height, ref->second, fast->second, ref->second / fast->second);
+        if (opencv != t.end() && row.width == 660) {
+          std::printf(" %10.2f", fast->second / opencv->second);
+        }
+        std::printf("\n");
+      }
+    }
+  }
+  if (opencv != t.end())
+    std::printf("OpenCV bilinear Bayer to BGR 640x480: %.1f us\n", opencv->second);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int32_t cfaType : {512, 768}) {
+    for (uint16_t format = 0; format <= 8; ++format) {
+      for (const Row& row : kRows) {
+        for (const char* kernels : kKernels) {
+          benchmark::RegisterBenchmark(Name(cfaType, format, row, kernels).c_str(), BM_DoCS,
+                                       cfaType, format, row.width, row.height, row.margin, kernels)
+              ->Unit(benchmark::kMicrosecond);
+        }
+      }
+    }
+  }
+#if defined(LUMO_BENCH_OPENCV)
+  benchmark::RegisterBenchmark("OpenCV/BayerGR2BGR/640x480", BM_OpenCvBayerToBgr)
+      ->Unit(benchmark::kMicrosecond);
+#endif
+  benchmark::Initialize(&argc, argv);
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintSummary();
+  benchmark::Shutdown();
+  return 0;
+}

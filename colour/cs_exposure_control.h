@@ -1,0 +1,46 @@
+// Automatic exposure: from each frame's brightness, the camera's shutter and gain for the next
+// frames. The luma/chroma cameras raise the shutter first and use the gain only at its limit; the
+// Bayer cameras keep their gain at the neutral pivot 2000 while the shutter can move.
+#pragma once
+
+#include <cstdint>
+
+namespace lumo::colour {
+
+class CSExposureControl {
+ public:
+  CSExposureControl();  // reads the built-in target and the damping factor
+
+  void SetMode(int32_t mode) { mode_ = mode; }
+  void SetShutter(int32_t shutter, int32_t minimum, int32_t maximum);
+  void SetGain(int32_t gain, int32_t minimum, int32_t maximum);
+  void SetTarget(int32_t target) { target_ = target; }
+  void SetCfaType(int32_t cfaType) { cfaType_ = cfaType; }
+  void Update(int32_t brightness);
+
+  int32_t shutter() const { return shutter_; }
+  int32_t gain() const { return gain_; }
+
+ private:
+  double DeadBand(double ratio) const;
+  double StepFactor(double ratio) const;    // fS: depends on the current shutter
+  double DampedFactor(double ratio) const;  // fk
+  int64_t GainStep(double factor) const;
+  void UpdateLumaChroma(double target, int32_t m, double f);
+  void UpdateBayer(double target, int32_t m, double f);
+
+  int32_t mode_ = 0;
+  int32_t shutter_ = 0;
+  int32_t shutterMin_ = 0;
+  int32_t shutterMax_ = 0;
+  int32_t gain_ = 0;
+  int32_t gainMin_ = 0;
+  int32_t gainMax_ = 0;
+  int32_t brightness_ = 0;
+  int32_t target_ = 0;
+  int32_t builtInTarget_ = 0;
+  double damping_ = 0;
+  int32_t cfaType_ = 0;
+};
+
+}  // namespace lumo::colour

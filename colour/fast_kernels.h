@@ -1,0 +1,12 @@
+// The line-oriented kernels, built once per instruction set. Each is only called when the
+// processor has that instruction set (see kernel_dispatch.cpp).
+#pragma once
+
+#include "colour/kernel_jobs.h"
+
+namespace lumo::colour {
+
+const KernelSet& Sse2Kernels();
+const KernelSet& Avx2Kernels();
+
+}  // namespace lumo::colour

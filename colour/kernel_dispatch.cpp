@@ -1,0 +1,24 @@
+// Chooses the fast kernels once from the processor's features; the reference is the fallback.
+#include "colour/fast_kernels.h"
+#include "colour/kernel_jobs.h"
+
+namespace lumo::colour {
+
+const KernelSet* const* AvailableKernelSets(size_t* count) {
+  static const KernelSet* const kSets[] = {&ReferenceKernels(), &Sse2Kernels(), &Avx2Kernels()};
+#if defined(__x86_64__) || defined(__i386__)
+  static const size_t kCount = __builtin_cpu_supports("avx2") ? 3 : 2;
+#else
+  static const size_t kCount = 1;
+#endif
+  *count = kCount;
+  return kSets;
+}
+
+const KernelSet& FastKernels() {
+  size_t count = 0;
+  const KernelSet* const* sets = AvailableKernelSets(&count);
+  return *sets[count - 1];
+}
+
+}  // namespace lumo::colour

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "colour/cs_gamma_table.h"
+
+namespace lumo::colour {
+namespace {
+
+struct GammaSample {
+  uint16_t gamma;
+  int32_t index;
+  int expected;
+};
+
+TEST(GammaTable, MatchesTheCurveAtTheSamplePoints) {
+  const GammaSample samples[] = {
+      {18, 16, 11},    {18, 64, 44},   {18, 128, 89},  {18, 129, 90},  {18, 300, 144},
+      {18, 600, 211},  {18, 723, 234}, {18, 724, 235}, {18, 850, 243}, {18, 900, 246},
+      {18, 1022, 254}, {10, 128, 41},  {10, 400, 129}, {0, 600, 211},  {0, 128, 89},
+  };
+  CSGammaTable table;
+  for (const GammaSample& s : samples) {
+    table.Build(s.gamma);
+    EXPECT_EQ(table(s.index), s.expected) << "gamma " << s.gamma << " index " << s.index;
+  }
+}
+
+TEST(GammaTable, EveryGammaIsZeroBelowBlackAndSaturatesAboveTheTable) {
+  CSGammaTable table;
+  for (uint16_t gamma : {0, 10, 14, 18, 22, 1, 255, 65535}) {
+    table.Build(gamma);
+    EXPECT_EQ(table(-5), 0);
+    EXPECT_EQ(table(-1000000), 0);
+    EXPECT_EQ(table(0), 0);
+    EXPECT_EQ(table(724), 235) << gamma;
+    EXPECT_EQ(table(1023), 255);
+    EXPECT_EQ(table(5000), 255);
+    EXPECT_EQ(table(2000000000), 255);
+    for (int32_t i = 1; i < 1023; ++i) ASSERT_LE(table(i - 1), table(i)) << gamma << " at " << i;
+  }
+}
+
+TEST(GammaTable, ZeroBuildsTheSameTableAsEighteen) {
+  CSGammaTable zero;
+  zero.Build(0);
+  CSGammaTable eighteen;
+  eighteen.Build(18);
+  for (int32_t i = -10; i < 1100; ++i) ASSERT_EQ(zero(i), eighteen(i)) << i;
+}
+
+}  // namespace
+}  // namespace lumo::colour

@@ -1,0 +1,203 @@
+// Every kernel set this processor runs must give the reference's bytes on any frame, geometry
+// and set of factors.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "colour/cs_gamma_table.h"
+#include "colour/kernel_jobs.h"
+
+namespace lumo::colour {
+namespace {
+
+struct Scene {
+  std::vector<uint8_t> raw;
+  FrameView frame{};
+  int32_t destStride = 0;
+  int32_t destRows = 0;
+};
+
+// A random frame with a random picture rectangle that keeps the neighbourhood margins.
+Scene RandomScene(std::mt19937& rng, int32_t bytesPerPixel) {
+  auto pick = [&](int32_t lo, int32_t hi) {
+    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+  };
+  Scene s;
+  const int32_t width4 = pick(1, 40) * 4;
+  const int32_t height4 = pick(1, 12) * 4;
+  const int32_t left = pick(2, 5);
+  const int32_t top = pick(1, 4);
+  const int32_t width = left + width4 + pick(2, 9);
+  const int32_t height = top + height4 + pick(1, 4);
+  s.raw.resize(static_cast<size_t>(width) * height);
+  // Mixed content: noise, flat areas and hard edges, so every term of every formula matters.
+  const int style = pick(0, 2);
+  for (int32_t k = 0; k < height; ++k) {
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t v;
+      if (style == 0) {
+        v = static_cast<uint8_t>(pick(0, 255));
+      } else if (style == 1) {
+        v = ((x / 3 + k / 2) % 2) ? 255 : 0;
+      } else {
+        v = static_cast<uint8_t>(pick(0, 1) ? pick(0, 20) : pick(230, 255));
+      }
+      s.raw[static_cast<size_t>(k) * width + x] = v;
+    }
+  }
+  s.frame = {s.raw.data(), width,         height,     left,         left + width4,
+             top,          top + height4, pick(0, 1), pick(0, 2040)};
+  s.destStride = width4 * bytesPerPixel;
+  s.destRows = height4;
+  return s;
+}
+
+CSGammaTable RandomGamma(std::mt19937& rng) {
+  CSGammaTable g;
+  const uint16_t choices[] = {0, 10, 14, 18, 22, 7, 40};
+  g.Build(choices[std::uniform_int_distribution<int>(0, 6)(rng)]);
+  return g;
+}
+
+std::vector<int32_t> ProductTable(int32_t factor) {
+  std::vector<int32_t> t(8192);
+  for (int32_t i = -4096; i < 4096; ++i) t[i + 4096] = i < 0 ? 0 : (i * factor) >> 8;
+  return t;
+}
+
+int32_t BytesPerPixel(int32_t colorFormat) {
+  if (colorFormat == 1 || colorFormat == 2) return 2;
+  if (colorFormat == 3 || colorFormat == 4) return 3;
+  return 1;
+}
+
+// Runs `render` with the reference and every other set on the same destination contents.
+template <typename Render>
+void ExpectSameBytes(std::mt19937& rng, const Scene& scene, Render render, const char* what) {
+  std::vector<uint8_t> initial(static_cast<size_t>(scene.destStride) * scene.destRows);
+  for (uint8_t& b : initial) b = static_cast<uint8_t>(rng());
+  std::vector<uint8_t> expected = initial;
+  render(ReferenceKernels(), DestView{expected.data(), scene.destStride});
+  size_t count = 0;
+  const KernelSet* const* sets = AvailableKernelSets(&count);
+  for (size_t i = 0; i < count; ++i) {
+    std::vector<uint8_t> actual = initial;
+    render(*sets[i], DestView{actual.data(), scene.destStride});
+    ASSERT_EQ(actual, expected) << what << " with " << sets[i]->name << ", frame "
+                                << scene.frame.width << "x" << scene.frame.height << " picture "
+                                << scene.frame.left << ".." << scene.frame.right << " x "
+                                << scene.frame.top << ".." << scene.frame.bottom << " blk8 "
+                                << scene.frame.blk8 << " phase " << scene.frame.cfaPhase;
+  }
+}
+
+TEST(Kernels, ListTheReferenceFirstAndTheFastSetLast) {
+  size_t count = 0;
+  const KernelSet* const* sets = AvailableKernelSets(&count);
+  ASSERT_GE(count, 1u);
+  EXPECT_EQ(sets[0], &ReferenceKernels());
+  EXPECT_EQ(sets[count - 1], &FastKernels());
+}
+
+TEST(Kernels, LumaChromaColourMatchesTheReference) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 300; ++trial) {
+    const int32_t format = 1 + trial % 4;
+    Scene scene = RandomScene(rng, BytesPerPixel(format));
+    std::uniform_int_distribution<int32_t> factor(-32767, 32767);
+    std::uniform_int_distribution<int32_t> tableFactor(-1024, 1024);
+    // Mostly near the built-in values (where the gamma curve is not saturated), sometimes extreme.
+    const bool extreme = trial % 5 == 0;
+    const int32_t t3f = extreme ? tableFactor(rng) : 460;
+    const int32_t t4f = extreme ? tableFactor(rng) : 332;
+    const std::vector<int32_t> t3 = ProductTable(t3f);
+    const std::vector<int32_t> t4 = ProductTable(t4f);
+    const CSGammaTable gamma = RandomGamma(rng);
+    std::vector<int32_t> workspace(FastWorkspaceEntries(scene.frame.width));
+    LumaChromaJob job{scene.frame,
+                      {},
+                      gamma.Centre(),
+                      t3.data() + 4096,
+                      t4.data() + 4096,
+                      t3f,
+                      t4f,
+                      extreme ? factor(rng) : 1228 + static_cast<int32_t>(rng() % 6000),
+                      extreme ? factor(rng) : 204 + static_cast<int32_t>(rng() % 1100),
+                      extreme ? factor(rng) : 870 + static_cast<int32_t>(rng() % 4500),
+                      static_cast<int32_t>(rng() % 3),
+                      format,
+                      {workspace.data(), workspace.size()}};
+    ExpectSameBytes(
+        rng, scene,
+        [&](const KernelSet& set, DestView dest) {
+          LumaChromaJob j = job;
+          j.dest = dest;
+          set.lumaChroma(j);
+        },
+        "luma/chroma colour");
+  }
+}
+
+TEST(Kernels, BayerColourMatchesTheReference) {
+  std::mt19937 rng(12);
+  for (int trial = 0; trial < 300; ++trial) {
+    const int32_t format = 1 + trial % 4;
+    Scene scene = RandomScene(rng, BytesPerPixel(format));
+    std::uniform_int_distribution<int32_t> factor(-32767, 32767);
+    const bool extreme = trial % 5 == 0;
+    const CSGammaTable gamma = RandomGamma(rng);
+    std::vector<int32_t> workspace(FastWorkspaceEntries(scene.frame.width));
+    BayerJob job{scene.frame,
+                 {},
+                 gamma.Centre(),
+                 {768, -153, -51, -102, 614, -128, -51, -128, 563},
+                 extreme ? factor(rng) : 204 + static_cast<int32_t>(rng() % 1100),
+                 extreme ? factor(rng) : 204 + static_cast<int32_t>(rng() % 1100),
+                 format,
+                 {workspace.data(), workspace.size()}};
+    for (int32_t& m : job.matrix) {
+      m = extreme ? factor(rng) : m * (40 + static_cast<int32_t>(rng() % 210)) / 100;
+    }
+    ExpectSameBytes(
+        rng, scene,
+        [&](const KernelSet& set, DestView dest) {
+          BayerJob j = job;
+          j.dest = dest;
+          set.bayer(j);
+        },
+        "Bayer colour");
+  }
+}
+
+TEST(Kernels, GreyMatchesTheReference) {
+  std::mt19937 rng(13);
+  const int32_t formats[] = {0, 6, 7, 8};
+  for (int trial = 0; trial < 400; ++trial) {
+    Scene scene = RandomScene(rng, 1);
+    const CSGammaTable gamma = RandomGamma(rng);
+    std::vector<int32_t> workspace(FastWorkspaceEntries(scene.frame.width));
+    const GrayJob job{scene.frame,        {},
+                      gamma.Centre(),     static_cast<int32_t>(rng() % 3),
+                      formats[trial % 4], {workspace.data(), workspace.size()}};
+    ExpectSameBytes(
+        rng, scene,
+        [&](const KernelSet& set, DestView dest) {
+          GrayJob j = job;
+          j.dest = dest;
+          set.lumaChromaGray(j);
+        },
+        "luma/chroma grey");
+    ExpectSameBytes(
+        rng, scene,
+        [&](const KernelSet& set, DestView dest) {
+          GrayJob j = job;
+          j.dest = dest;
+          set.bayerGray(j);
+        },
+        "Bayer grey");
+  }
+}
+
+}  // namespace
+}  // namespace lumo::colour
