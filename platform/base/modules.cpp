@@ -190,24 +190,33 @@ HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE /*reserved*/, DWORD /*flags*/) {
 HMODULE LoadLibraryA(LPCSTR fileName) { return LoadLibraryExA(fileName, nullptr, 0); }
 
 BOOL FreeLibrary(HMODULE module) {
+  void* handle = nullptr;
+  std::string path;
+  {
+    std::lock_guard lock(g_mutex);
+    HINSTANCE__* record = LiveRecord(module);
+    if (record == nullptr) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    if (record->loads == 0) return TRUE;  // loaded by the dynamic linker, not by us
+    --record->loads;
+    handle = record->handle;
+    path = record->path;
+  }
+  // Unloading runs the library's own teardown, which may call back into this layer.
+  dlclose(handle);  // glibc's handle is the link map: one per object, counted
+  void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (still != nullptr) {
+    dlclose(still);  // still loaded: by another reference or as a dependency
+    return TRUE;
+  }
   std::lock_guard lock(g_mutex);
   HINSTANCE__* record = LiveRecord(module);
-  if (record == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (record->loads == 0) return TRUE;  // loaded by the dynamic linker, not by us
-  --record->loads;
-  dlclose(record->handle);  // glibc's handle is the link map: one per object, counted
-  if (record->loads == 0) {
-    void* still = dlopen(record->path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (still != nullptr) {
-      dlclose(still);  // still linked by another object
-    } else {
-      link_map* map = record->map;
-      g_records.erase(record);
-      g_byMap.erase(map);
-    }
+  if (record != nullptr && record->loads == 0) {
+    link_map* map = record->map;
+    g_records.erase(record);
+    g_byMap.erase(map);
   }
   return TRUE;
 }

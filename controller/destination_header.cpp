@@ -1,0 +1,17 @@
+#include "controller/destination_header.h"
+
+namespace lumo::controller {
+
+DestinationHeader MakeDestinationHeader(int32_t width, int32_t height, uint16_t bitCount) {
+  DestinationHeader header{};
+  header.biSize = sizeof(DestinationHeader);
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = bitCount;
+  header.biCompression = kBiRgb;
+  header.biSizeImage = RowStride(width, bitCount) * static_cast<uint32_t>(height > 0 ? height : 0);
+  return header;
+}
+
+}  // namespace lumo::controller

@@ -1,0 +1,58 @@
+// Turning a raw frame into the destination bitmap: LUMOCLR renders, the controller closes the
+// gap between the captured window and the requested size.
+#include "colour/lumoclr.h"
+#include "controller/controller_state.h"
+#include "controller/conversion_plan.h"
+#include "controller/export_guard.h"
+#include "controller/lumoplug.h"
+
+namespace lumo::controller {
+namespace {
+
+// The Video Source dialog hears of every frame (WM_USER + 1) once the user-interface layer
+// provides SendMessage; until then there is no dialog to tell.
+void NotifySourceDialog() {}
+
+int32_t Convert(uint8_t* destination, uint8_t* rawFrame) {
+  ControllerState& state = State();
+  if (destination == nullptr || rawFrame == nullptr) return 0;
+  if (!state.IsOpen()) return 1;
+  state.frameConverted = true;
+  state.RefreshFromColour();
+  if (hwndSourceDialog != nullptr) NotifySourceDialog();
+
+  const CSVideoFormat& format = state.currentFormat;
+  const DestinationHeader& dest = state.destHeader;
+  const int bytesPerPixel = format.BitCount / 8;
+  const PixelPlane rendered{format.ActiveWidth, format.ActiveHeight};
+  const PixelPlane output{dest.biWidth, dest.biHeight};
+  // The caller's buffer is laid out as the accepted header says; a picture of any other depth
+  // would not fit it.
+  if (bytesPerPixel < 1 || bytesPerPixel > 3 || format.BitCount % 8 != 0 ||
+      format.BitCount != dest.biBitCount || rendered.width <= 0 || rendered.height <= 0) {
+    return 1;
+  }
+
+  const ConversionPlan plan = PlanConversion(format);
+  if (plan.renderIntoDestination) {
+    if (rendered.width == output.width && rendered.height == output.height) {
+      DoCS(destination, rawFrame);
+    }
+    return 1;
+  }
+  const int64_t renderedBytes = int64_t{rendered.width} * rendered.height * bytesPerPixel;
+  if (renderedBytes > static_cast<int64_t>(state.renderBuffer.size())) return 1;
+  // A failed rendering leaves the destination as it was.
+  if (DoCS(state.renderBuffer.data(), rawFrame) == 0 || !plan.resampling) return 1;
+  Resample(*plan.resampling, state.renderBuffer.data(), rendered, destination, output,
+           bytesPerPixel);
+  return 1;
+}
+
+}  // namespace
+}  // namespace lumo::controller
+
+int32_t ConvertFrameToMovie(uint8_t* destination, uint8_t* rawFrame) {
+  return lumo::controller::Guarded(
+      1, [&] { return lumo::controller::Convert(destination, rawFrame); });
+}
