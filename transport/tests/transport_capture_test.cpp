@@ -1,0 +1,336 @@
+// Frame acquisition in the caller's thread and through the reader thread.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/clock.h"
+#include "transport/tests/allocation_counter.h"
+#include "transport/tests/transport_fixture.h"
+
+namespace lumo::transport::test {
+namespace {
+
+using CaptureTest = TransportTest;
+
+// Trailing bytes the reader copies behind the image.
+uint32_t CopiedTrailer(int profile) { return profile <= 2 ? 1 : 16; }
+
+TEST_F(CaptureTest, ClosedTransportZeroesTheImageOnly) {
+  CSVideoFormat format{};
+  format.FrameWidth = 100;
+  format.FrameHeight = 20;
+  EXPECT_EQ(Capture(format), 0);
+  for (uint32_t i = 0; i < 2000; ++i) ASSERT_EQ(frame_[i], 0) << i;
+  EXPECT_EQ(frame_[2000], kUntouched);
+}
+
+TEST_F(CaptureTest, BadArgumentsAreRefused) {
+  OpenProfile(3, false);
+  CSVideoFormat format = Row(0);
+  EXPECT_EQ(transport_.GetFrame(nullptr, &format, 200, 1000), 0);
+  EXPECT_EQ(transport_.GetFrame(frame_.data(), nullptr, 200, 1000), 0);
+  for (const auto& [width, height] :
+       {std::pair{0, 10}, std::pair{10, -1}, std::pair{65536, 65536}}) {
+    format.FrameWidth = width;
+    format.FrameHeight = height;
+    EXPECT_EQ(Capture(format), 0) << width << " x " << height;
+  }
+  EXPECT_EQ(driver().ReadsTotal(), 0);
+  EXPECT_EQ(frame_[0], kUntouched);
+}
+
+TEST_F(CaptureTest, EveryRowOfEveryProfileArrivesInTheCallersThread) {
+  for (int profile = 0; profile < 6; ++profile) {
+    SCOPED_TRACE("profile " + std::to_string(profile));
+    driver().Reset();
+    OpenProfile(profile, false);
+    for (int row = 0; row < record_.RowCount; ++row) {
+      SCOPED_TRACE("row " + std::to_string(row));
+      const CSVideoFormat format = Row(row);
+      const uint32_t image = ImageBytes(format);
+      ClearFrame();
+      ASSERT_EQ(Capture(format), 1);
+      EXPECT_EQ(driver().FrameIn(frame_.data(), image),
+                static_cast<uint32_t>(driver().CaptureCommands()));
+      // The read runs on to the end of the last packet and no further.
+      const uint32_t readEnd = (image + 1022) / 1023 * 1023;
+      EXPECT_NE(frame_[readEnd - 1], kUntouched);
+      EXPECT_EQ(frame_[readEnd], kUntouched);
+    }
+    transport_.Close();
+  }
+}
+
+TEST_F(CaptureTest, EveryRowOfEveryProfileArrivesThroughTheReader) {
+  for (int profile = 0; profile < 6; ++profile) {
+    SCOPED_TRACE("profile " + std::to_string(profile));
+    driver().Reset();
+    driver().PressKey(0x5A);  // the camera's status bytes behind every image
+    OpenProfile(profile, true);
+    for (int row = 0; row < record_.RowCount; ++row) {
+      SCOPED_TRACE("row " + std::to_string(row));
+      const CSVideoFormat format = Row(row);
+      const uint32_t image = ImageBytes(format);
+      // A frame of this row is ready once the reader delivered one after the first request.
+      Capture(format);
+      const uint32_t delivered = driver().FramesDelivered();
+      ASSERT_TRUE(driver().WaitForFramesDelivered(delivered + 1, 5000));
+      ClearFrame();
+      EXPECT_EQ(Capture(format), 0);
+      EXPECT_NE(driver().FrameIn(frame_.data(), image), 0u);
+      // The trailing area as far as the reads reached it.
+      const uint32_t copied = image + CopiedTrailer(profile);
+      const uint32_t readEnd = (image + 1022) / 1023 * 1023;
+      for (uint32_t i = image; i < std::min(copied, readEnd); ++i) ASSERT_EQ(frame_[i], 0x5A) << i;
+      EXPECT_EQ(frame_[copied], kUntouched) << "copied past the trailing area";
+    }
+    transport_.Close();
+  }
+}
+
+TEST_F(CaptureTest, FirstRequestReturnsZeroAndLendsTheBuffer) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    driver().Reset();
+    OpenProfile(4, true);
+    const CSVideoFormat format = Row(0);
+    EXPECT_EQ(Capture(format), 0);
+    // Whatever the reader read into the caller's buffer had ended when the call returned.
+    bool lent = false;
+    for (const uint8_t* target : driver().ReadTargets()) {
+      lent = lent || (target >= frame_.data() && target < frame_.data() + frame_.size());
+    }
+    if (lent) {
+      EXPECT_NE(driver().FrameIn(frame_.data(), ImageBytes(format)), 0u);
+    } else {
+      EXPECT_EQ(frame_[0], kUntouched);
+    }
+    transport_.Close();
+    ClearFrame();
+  }
+}
+
+TEST_F(CaptureTest, GeometryChangeDropsTheReadyFrameAndExposureChangeKeepsIt) {
+  OpenProfile(3, true);
+  const CSVideoFormat large = Row(0);
+  const CSVideoFormat small = Row(1);
+
+  Capture(large);
+  ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+  ClearFrame();
+  Capture(large, 350, 2000);  // other shutter and gain, same window: the ready frame is taken
+  const uint32_t ready = driver().FrameIn(frame_.data(), ImageBytes(large));
+  EXPECT_NE(ready, 0u);
+  EXPECT_EQ(frame_[ImageBytes(large) + 16], kUntouched);
+
+  ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+  ClearFrame();
+  Capture(small);  // a ready frame of the old window must not be handed out
+  EXPECT_EQ(driver().FrameIn(frame_.data(), ImageBytes(large)), 0u);
+  if (frame_[0] != kUntouched) {
+    EXPECT_NE(driver().FrameIn(frame_.data(), ImageBytes(small)), 0u) << "only a frame lent";
+  }
+  // The next capture command carries the new window.
+  ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+  const std::vector<TransportCommand> writes = driver().Writes();
+  EXPECT_EQ(writes.back().EndColumn, 340);
+  EXPECT_EQ(writes.back().EndLine, 242);
+}
+
+TEST_F(CaptureTest, WindowTooLargeToReadAheadIsReadInTheCallersThread) {
+  OpenProfile(3, true);
+  CSVideoFormat format = Row(0);
+  format.FrameWidth = 1400;
+  format.FrameHeight = 1200;  // 1,680,000 bytes, more than the reader's buffer holds
+  std::vector<uint8_t> frame(1400 * 1200 + 1023);
+  EXPECT_EQ(transport_.GetFrame(frame.data(), &format, 200, 1800), 1);
+  EXPECT_NE(driver().FrameIn(frame.data(), 1400 * 1200), 0u);
+}
+
+TEST_F(CaptureTest, ReaderSendsTheRequestedExposure) {
+  OpenProfile(3, true);
+  Capture(Row(0), 200, 1800);
+  ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+  const TransportCommand command = driver().Writes().back();
+  EXPECT_EQ(command.Shutter, 368);
+  EXPECT_EQ(command.Gain, 96);
+  EXPECT_EQ(command.StartColumn, 7);
+  EXPECT_EQ(command.ModeByte, 8);
+}
+
+TEST_F(CaptureTest, KeyByteCausesOneKeyResetUnlessDisabled) {
+  struct Case {
+    int profile;
+    DWORD keyDisable;
+    int resets;
+    uint8_t reported;  // request 0x8001 after the first frame
+  };
+  const Case cases[] = {
+      {3, 0, 1, 0x01}, {4, 0, 1, 0x01},
+      {2, 0, 1, 0x01}, {3, 1, 0, 0x00},  // ignored, and hidden from request 0x8001
+      {3, 2, 0, 0x01},                   // ignored, but only 1 hides it
+      {0, 0, 0, 0x00}, {1, 0, 0, 0x00},  // no key byte behind these images
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("profile " + std::to_string(c.profile) + " key disable " +
+                 std::to_string(c.keyDisable));
+    driver().Reset();
+    RegDeleteKeyA(HKEY_CURRENT_USER, kUsbKey);
+    SetUsb("key disable", c.keyDisable);
+    OpenProfile(c.profile, false);
+    driver().PressKey(0x01);
+    ASSERT_EQ(Capture(Row(0)), 1);
+    uint8_t key = 0xFF;
+    EXPECT_EQ(transport_.SystemInformation(kGetKeyByte, &key), 1);
+    EXPECT_EQ(key, c.reported);
+    ASSERT_EQ(Capture(Row(0)), 1);  // the latch was cleared by the reset, if any
+    EXPECT_EQ(driver().KeyResets(), c.resets);
+
+    if (c.resets == 1) {
+      // The reset is the frame's own command with the key-reset opcode.
+      const std::vector<TransportCommand> writes = driver().Writes();
+      TransportCommand capture = writes[1];
+      TransportCommand reset = writes[2];
+      EXPECT_EQ(reset.Opcode, kTransportOpcodeKeyReset);
+      capture.Opcode = kTransportOpcodeKeyReset;
+      EXPECT_EQ(std::memcmp(&capture, &reset, sizeof reset), 0);
+    }
+    transport_.Close();
+  }
+}
+
+TEST_F(CaptureTest, ReaderHandlesTheKeyToo) {
+  SetUsb("key disable", 0);
+  OpenProfile(3, true);
+  driver().PressKey(0x01);
+  Capture(Row(0));
+  ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+  transport_.Close();
+  EXPECT_EQ(driver().KeyResets(), 1);
+}
+
+TEST_F(CaptureTest, FailedReadReturnsZeroWithoutKeyHandling) {
+  SetUsb("key disable", 0);
+  OpenProfile(3, false);
+  driver().PressKey(0x01);
+  driver().FailReads(true);
+  EXPECT_EQ(Capture(Row(0)), 0);
+  EXPECT_EQ(driver().ReadsTotal(), 1) << "reading stops at the failed read";
+  EXPECT_EQ(driver().KeyResets(), 0);
+}
+
+TEST_F(CaptureTest, TimingLineInTheCallersThread) {
+  lumo::base::TestClock clock(50000, SYSTEMTIME{2026, 1, 0, 5, 10, 0, 0, 0});
+  SetUsb("show key state", 1);
+  OpenProfile(3, false);
+  char line[kTimingLineSize];
+  clock.Advance(100);
+  ASSERT_EQ(Capture(Row(0)), 1);
+  ASSERT_EQ(transport_.SystemInformation(kGetTimingLine, line), 1);
+  EXPECT_STREQ(line, "[ 0h] 10.0 - 10.0 [ 0.0] now 10.0fps");
+
+  // Off: the line stays as it was.
+  EXPECT_EQ(Request(kSetTimingDisplay, 0), 1);
+  clock.Advance(50);
+  ASSERT_EQ(Capture(Row(0)), 1);
+  ASSERT_EQ(transport_.SystemInformation(kGetTimingLine, line), 1);
+  EXPECT_STREQ(line, "[ 0h] 10.0 - 10.0 [ 0.0] now 10.0fps");
+
+  // On again: a new window from now.
+  EXPECT_EQ(Request(kSetTimingDisplay, 1), 1);
+  clock.Advance(250);
+  ASSERT_EQ(Capture(Row(0)), 1);
+  ASSERT_EQ(transport_.SystemInformation(kGetTimingLine, line), 1);
+  EXPECT_STREQ(line, "[ 0h]  4.0 -  4.0 [ 0.0] now  4.0fps");
+}
+
+TEST_F(CaptureTest, TimingLineFromTheReader) {
+  SetUsb("show key state", 1);
+  OpenProfile(4, true);
+  Capture(Row(0));
+  ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+  Capture(Row(0));  // waits for the reader to finish that frame
+  char line[kTimingLineSize];
+  ASSERT_EQ(transport_.SystemInformation(kGetTimingLine, line), 1);
+  EXPECT_TRUE(std::regex_match(line, std::regex(R"(\[ 0h\] +\d+\.\d - +\d+\.\d \[ +\d+\.\d\] )"
+                                                R"(now +\d+\.\dfps)")))
+      << line;
+}
+
+TEST_F(CaptureTest, CloseWaitsForTheReaderToEnd) {
+  OpenProfile(4, true);
+  const CSVideoFormat format = Row(0);
+  Capture(format);
+  ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+  driver().HoldReads(true);
+  Capture(format);  // takes the ready frame; the reader starts the next one and is held
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (driver().ReadsInProgress() == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(driver().ReadsInProgress(), 1);
+
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    transport_.Close();
+    closed = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(closed) << "close returned while the reader was reading";
+  EXPECT_TRUE(driver().ChannelOpen()) << "the channel went while the reader used it";
+  driver().HoldReads(false);
+  closer.join();
+
+  EXPECT_EQ(driver().ReadsInProgress(), 0);
+  EXPECT_FALSE(driver().ChannelOpen());
+  const int reads = driver().ReadsTotal();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(driver().ReadsTotal(), reads) << "the reader still runs";
+}
+
+TEST_F(CaptureTest, CapturesAllocateNothing) {
+  SetUsb("show key state", 1);
+  SetUsb("key disable", 0);
+  for (const bool multiThread : {false, true}) {
+    SCOPED_TRACE(multiThread ? "reader" : "caller");
+    driver().Reset();
+    OpenProfile(4, multiThread);
+    const CSVideoFormat format = Row(2);
+    Capture(format);  // the first frame may set up what the platform keeps per thread
+    AllocationCounter counter;
+    for (int i = 0; i < 40; ++i) {
+      driver().PressKey(i % 2);
+      Capture(format, 200 + i, 1000 + i);
+    }
+    EXPECT_EQ(counter.Count(), 0u);
+    transport_.Close();
+  }
+}
+
+TEST_F(CaptureTest, OpenCaptureCloseLoop) {
+  SetUsb("show key state", 1);
+  SetUsb("key disable", 0);
+  driver().AddChannel(ChannelOf(3));
+  driver().SetImageRule(CameraOf(3));
+  for (int round = 0; round < 20; ++round) {
+    SetUsb("TransMode", round % 4 == 3 ? 0 : 1);
+    ASSERT_EQ(transport_.Open(&record_), 1);
+    driver().PressKey(round % 2 == 0 ? 1 : 0);
+    for (int i = 0; i < 3 + round % 3; ++i) {
+      Capture(Row((round + i) % record_.RowCount), 100 + i, 1000 + round);
+      char line[kTimingLineSize];
+      transport_.SystemInformation(kGetTimingLine, line);
+      uint8_t key = 0;
+      transport_.SystemInformation(kGetKeyByte, &key);
+    }
+    transport_.Close();
+    ASSERT_FALSE(driver().ChannelOpen());
+  }
+}
+
+}  // namespace
+}  // namespace lumo::transport::test
