@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/base/clock.h"
+#include "platform/base/threads.h"
+#include "platform/ui/message.h"
+#include "platform/ui/tests/ui_test_support.h"
+#include "platform/ui/window.h"
+
+namespace lumo::ui::test {
+namespace {
+
+constexpr UINT kPing = WM_USER + 10;
+constexpr UINT kPong = WM_USER + 11;
+
+TEST(Messages, SentMessagesRunAtOnceAndPostedOnesInOrder) {
+  HWND w = CreateRecordingWindow();
+  ASSERT_TRUE(w);
+  PumpPending();
+  Log().clear();
+  PostMessageA(w, kPing, 1, 0);
+  PostMessageA(w, kPing, 2, 0);
+  SendMessageA(w, kPong, 3, 0);
+  ASSERT_EQ(Log().size(), 1u);  // the send ran before anything posted
+  EXPECT_EQ(Log()[0].message, kPong);
+  PumpPending();
+  auto pings = LogOf(kPing);
+  ASSERT_EQ(pings.size(), 2u);
+  EXPECT_EQ(pings[0].wParam, 1u);
+  EXPECT_EQ(pings[1].wParam, 2u);
+  DestroyWindow(w);
+}
+
+TEST(Messages, GetMessageReturnsFalseForQuitWithItsCode) {
+  PostQuitMessage(7);
+  MSG msg;
+  EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.wParam, 7u);
+}
+
+// A window of another thread answers kPing by sending kPong back to the caller's window while
+// the caller is still waiting for its own send: the waiting caller must handle it.
+TEST(Messages, CrossThreadSendWhileTheSenderWaits) {
+  HWND mine = CreateRecordingWindow("mine");
+  std::atomic<HWND> theirs{nullptr};
+  std::thread other([&] {
+    static HWND reply_to;
+    reply_to = mine;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m == kPing) return SendMessageA(reply_to, kPong, wp, 0) + 1;
+      return DefWindowProcA(h, m, wp, lp);
+    };
+    wc.lpszClassName = "LumoTestEcho";
+    RegisterClassA(&wc);
+    theirs = CreateWindowExA(0, "LumoTestEcho", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                             nullptr, nullptr);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
+  });
+  while (!theirs) std::this_thread::yield();
+  Log().clear();
+  LRESULT r = SendMessageA(theirs, kPing, 41, 0);
+  auto pongs = LogOf(kPong);
+  ASSERT_EQ(pongs.size(), 1u);
+  EXPECT_EQ(pongs[0].wParam, 41u);
+  EXPECT_EQ(r, 1);  // DefWindowProcA answered the pong with 0
+  PostMessageA(theirs, WM_QUIT, 0, 0);
+  other.join();
+  DestroyWindow(mine);
+}
+
+TEST(Messages, SendingToAWindowWhoseThreadEndedFailsWithoutWaiting) {
+  HWND orphan = nullptr;
+  std::thread([&] { orphan = CreateRecordingWindow("orphan"); }).join();
+  ASSERT_NE(orphan, nullptr);
+  EXPECT_FALSE(IsWindow(orphan));
+  EXPECT_EQ(SendMessageA(orphan, kPing, 0, 0), 0);
+  EXPECT_FALSE(PostMessageA(orphan, kPing, 0, 0));
+}
+
+TEST(Messages, ASendPendingWhenTheReceiverEndsReturnsZero) {
+  std::atomic<HWND> theirs{nullptr};
+  std::atomic<bool> quit{false};
+  std::thread other([&] {
+    theirs = CreateRecordingWindow("busy");
+    while (!quit) std::this_thread::yield();  // never pumps
+  });
+  while (!theirs) std::this_thread::yield();
+  std::thread ender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    quit = true;
+  });
+  EXPECT_EQ(SendMessageA(theirs, kPing, 0, 0), 0);
+  other.join();
+  ender.join();
+}
+
+TEST(Messages, StaleHandlesAreNotWindowsButTheSixteenBitFormNamesTheLiveOne) {
+  HWND first = CreateRecordingWindow();
+  ASSERT_TRUE(first);
+  auto value = reinterpret_cast<uintptr_t>(first);
+  EXPECT_LT(value, uintptr_t{1} << 32);
+  EXPECT_TRUE(IsWindow(reinterpret_cast<HWND>(value & 0xFFFF)));
+  DestroyWindow(first);
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(SendMessageA(first, kPing, 0, 0), 0);
+  EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(uintptr_t{0xDEAD0000DEAD})));
+  EXPECT_FALSE(IsWindow(nullptr));
+}
+
+TEST(Messages, DestroyingAParentDestroysItsChildrenAfterItsOwnDestroyMessage) {
+  HWND parent = CreateRecordingWindow("parent");
+  HWND child = CreateRecordingWindow("child", parent, WS_CHILD | WS_VISIBLE);
+  ASSERT_TRUE(child);
+  Log().clear();
+  DestroyWindow(parent);
+  auto destroys = LogOf(WM_DESTROY);
+  ASSERT_EQ(destroys.size(), 2u);
+  EXPECT_EQ(destroys[0].window, parent);
+  EXPECT_EQ(destroys[1].window, child);
+  EXPECT_FALSE(IsWindow(child));
+}
+
+TEST(Timers, FireOnTheTestClockAndStopWhenKilled) {
+  lumo::base::TestClock clock(1000, SYSTEMTIME{2000, 1, 6, 1, 0, 0, 0, 0});
+  HWND w = CreateRecordingWindow();
+  PumpPending();
+  ASSERT_EQ(SetTimer(w, 5, 100, nullptr), 5u);
+  Log().clear();
+  clock.Advance(99);
+  PumpPending();
+  EXPECT_TRUE(LogOf(WM_TIMER).empty());
+  clock.Advance(1);
+  PumpPending();
+  ASSERT_EQ(LogOf(WM_TIMER).size(), 1u);
+  EXPECT_EQ(LogOf(WM_TIMER)[0].wParam, 5u);
+  PumpPending();
+  EXPECT_EQ(LogOf(WM_TIMER).size(), 1u);  // not again before the next period
+  KillTimer(w, 5);
+  clock.Advance(500);
+  PumpPending();
+  EXPECT_EQ(LogOf(WM_TIMER).size(), 1u);
+  DestroyWindow(w);
+}
+
+TEST(Timers, ATimerOfAnotherThreadsWindowIsRefused) {
+  HWND w = CreateRecordingWindow();
+  UINT_PTR result = 1;
+  std::thread([&] { result = SetTimer(w, 1, 100, nullptr); }).join();
+  EXPECT_EQ(result, 0u);
+  DestroyWindow(w);
+}
+
+HHOOK g_hook = nullptr;
+
+LRESULT RewritingHook(int code, WPARAM wParam, LPARAM lParam) {
+  auto* msg = reinterpret_cast<MSG*>(lParam);
+  if (msg->message == kPing) msg->wParam += 100;
+  return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+TEST(Hooks, GetMessageHookSeesAndMayChangeEveryRetrievedMessage) {
+  HWND w = CreateRecordingWindow();
+  PumpPending();
+  HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, RewritingHook, nullptr, GetCurrentThreadId());
+  ASSERT_TRUE(hook);
+  g_hook = hook;
+  Log().clear();
+  PostMessageA(w, kPing, 1, 0);
+  PumpPending();
+  ASSERT_EQ(LogOf(kPing).size(), 1u);
+  EXPECT_EQ(LogOf(kPing)[0].wParam, 101u);
+  EXPECT_TRUE(UnhookWindowsHookEx(hook));
+  PostMessageA(w, kPing, 1, 0);
+  PumpPending();
+  EXPECT_EQ(LogOf(kPing)[1].wParam, 1u);
+  DestroyWindow(w);
+}
+
+TEST(Windows, GeometryFollowsTheStyles) {
+  RECT r{0, 0, 100, 50};
+  AdjustWindowRect(&r, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE);
+  EXPECT_EQ(r.left, -3);
+  EXPECT_EQ(r.top, -22);
+  EXPECT_EQ(r.right, 103);
+  EXPECT_EQ(r.bottom, 53);
+  HWND w = CreateWindowExA(0, "Static", "", WS_POPUPWINDOW, 20, 30, 250, 20, nullptr, nullptr,
+                           nullptr, nullptr);
+  RECT client;
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.right, 248);
+  EXPECT_EQ(client.bottom, 18);
+  POINT p{0, 0};
+  ClientToScreen(w, &p);
+  EXPECT_EQ(p.x, 21);
+  EXPECT_EQ(p.y, 31);
+  DestroyWindow(w);
+}
+
+}  // namespace
+}  // namespace lumo::ui::test
