@@ -6,8 +6,7 @@ namespace {
 
 // Ended by an empty entry.
 constexpr const char* kSupportedPrefixes[] = {
-    "lumo",           "TZ-RV417",       "Orvik TZ-RV417", "Orvik Vistrel",
-    "Tessel Vistrel", "Vistrel",        "",
+    "lumo", "TZ-RV417", "Orvik TZ-RV417", "Orvik Vistrel", "Tessel Vistrel", "Vistrel", "",
 };
 
 char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

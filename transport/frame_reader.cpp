@@ -14,7 +14,9 @@ uint64_t ChannelPackets::ReadLength(uint32_t imageBytes) const {
 bool ReadFrame(HANDLE channel, uint8_t* destination, uint32_t imageBytes,
                const ChannelPackets& packets) {
   const uint64_t total = packets.ReadLength(imageBytes);
-  const uint64_t perRead = packets.wholeFrame ? imageBytes : packets.ChunkSize();
+  // Even a driver that reads whole frames fills whole packets only, so one read of the image
+  // alone would leave its last, partial packet unread.
+  const uint64_t perRead = packets.wholeFrame ? total : packets.ChunkSize();
   for (uint64_t position = 0; position < total;) {
     const DWORD ask = static_cast<DWORD>(std::min(perRead, total - position));
     DWORD returned = 0;

@@ -57,12 +57,14 @@ int32_t Transport::Open(DeviceProfile* record) {
 }
 
 bool Transport::OpenChannelAndProfile(DeviceProfile& record) {
-  // The reader never reads the profile, so loading it needs no lock.
   if (channel_ != INVALID_HANDLE_VALUE) {
-    // The channel stays with the profile it was opened with, which a scan may have chosen.
+    // The channel stays with the profile it was opened with, which a scan may have chosen. A
+    // reader of the earlier open reads the profile index.
+    SectionLock lock(section_);
     UseProfile(profileIndex_, record);
     return true;
   }
+  // Without a channel there is no reader, so the scan needs no lock.
   const bool autoScan = ReadUsbSetting(kAutoScan) == 1;
   const DWORD selected = ReadUsbSetting(kSelectedDeviceNumber);
   const bool selectedValid = selected < static_cast<DWORD>(kProfileCount);
@@ -133,14 +135,18 @@ bool Transport::QueryPacketSize() {
   return packets_.packetSize != 0;
 }
 
+void Transport::RegionRelease::operator()(uint8_t* region) const {
+  VirtualFree(region, 0, MEM_RELEASE);
+}
+
 void Transport::StartReader() {
-  frameBuffer_ = static_cast<uint8_t*>(VirtualAlloc(
-      nullptr, kFrameBufferSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE | PAGE_NOCACHE));
+  frameBuffer_.reset(static_cast<uint8_t*>(VirtualAlloc(
+      nullptr, kFrameBufferSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE | PAGE_NOCACHE)));
   if (frameBuffer_ == nullptr) {
     multiThread_ = false;
     return;
   }
-  destination_ = frameBuffer_;
+  destination_ = frameBuffer_.get();
   request_ = CaptureRequest{};
   readyCount_ = 0;
   // The reader counts as started from here, so a close that comes before the thread first runs
@@ -149,8 +155,7 @@ void Transport::StartReader() {
   readerThread_ = CreateThread(nullptr, 0, &Transport::ReaderMain, this, 0, nullptr);
   if (readerThread_ == nullptr) {
     readerState_ = kNoReader;
-    VirtualFree(frameBuffer_, 0, MEM_RELEASE);
-    frameBuffer_ = nullptr;
+    frameBuffer_.reset();
     destination_ = nullptr;
     multiThread_ = false;
     return;
@@ -176,8 +181,7 @@ int32_t Transport::Close() {
   SectionLock lock(section_);
   if (channel_ != INVALID_HANDLE_VALUE) CloseHandle(channel_);
   channel_ = INVALID_HANDLE_VALUE;
-  if (frameBuffer_ != nullptr) VirtualFree(frameBuffer_, 0, MEM_RELEASE);
-  frameBuffer_ = nullptr;
+  frameBuffer_.reset();
   destination_ = nullptr;
   readyCount_ = 0;
   std::memset(statusText_, 0, sizeof statusText_);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "common/cs_video_format.h"
 #include "common/device_profile.h"
@@ -53,6 +54,9 @@ class Transport {
 
  private:
   enum ReaderState : int { kNoReader = 0, kIdle = 1, kCapturing = 2, kStopRequested = 9 };
+  struct RegionRelease {
+    void operator()(uint8_t* region) const;
+  };
 
   bool OpenChannelAndProfile(DeviceProfile& record);
   // The packet-size query, the mode and the reader.
@@ -99,7 +103,7 @@ class Transport {
   CriticalSection section_;
   HANDLE readerThread_ = nullptr;
   std::atomic<int> readerState_{kNoReader};
-  uint8_t* frameBuffer_ = nullptr;
+  std::unique_ptr<uint8_t, RegionRelease> frameBuffer_;
   CaptureRequest request_;
   uint8_t* destination_ = nullptr;
   std::atomic<int> readyCount_{0};

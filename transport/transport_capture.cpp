@@ -57,8 +57,9 @@ uint32_t Transport::CopiedTrailer() const {
 }
 
 bool Transport::FitsFrameBuffer(uint32_t imageBytes) const {
+  // The key byte may sit anywhere in the status area, past what a ready frame brings along.
   return packets_.ReadLength(imageBytes) <= kFrameBufferSize &&
-         imageBytes + CopiedTrailer() <= kFrameBufferSize;
+         imageBytes + uint32_t{kStatusAreaSize} <= kFrameBufferSize;
 }
 
 int32_t Transport::CaptureWithReader(uint8_t* frame, uint32_t imageBytes,
@@ -69,7 +70,7 @@ int32_t Transport::CaptureWithReader(uint8_t* frame, uint32_t imageBytes,
   request_ = request;
   readerState_ = kCapturing;
   if (readyCount_ != 0) {
-    std::memcpy(frame, frameBuffer_, copySize);
+    std::memcpy(frame, frameBuffer_.get(), copySize);
     readyCount_ = 0;
     section_.Leave();
     return 0;
@@ -80,7 +81,7 @@ int32_t Transport::CaptureWithReader(uint8_t* frame, uint32_t imageBytes,
   section_.Leave();
   Sleep(kPollMs);
   section_.Enter();
-  destination_ = frameBuffer_;
+  destination_ = frameBuffer_.get();
   readyCount_ = 0;
   section_.Leave();
   return 0;
@@ -114,8 +115,9 @@ void Transport::ReaderLoop() {
   while (readerState_ != kStopRequested) {
     if (readerState_ == kCapturing && multiThread_ && readyCount_ < 1) {
       SectionLock lock(section_);
-      // Close or a new request may have come while this thread waited for the section.
-      if (readerState_ == kCapturing && readyCount_ < 1) {
+      // Close, a new request or an open without the mode may have come while this thread waited
+      // for the section.
+      if (readerState_ == kCapturing && multiThread_ && readyCount_ < 1) {
         const auto imageBytes = static_cast<uint32_t>(request_.frameWidth * request_.frameHeight);
         // A failed read ends this frame only; it still counts as ready.
         CaptureInto(destination_, imageBytes, request_);

@@ -35,20 +35,20 @@ struct Case {
 
 TEST_F(DeviceListTest, AcceptsOnlyDescriptionsStartingWithAListedName) {
   const Case cases[] = {
-      {"LUMO USB Camera", 1},           // short name in capitals, more words after it
-      {"lumo", 1},                      // exactly the prefix
-      {"Orvik Vistrel", 1},             // a prefix itself
-      {"orvik vistrel", 1},             // the same without case
-      {"ORVIK TZ-rv417 Video", 1},      // hyphen and digits compare as they are
+      {"LUMO USB Camera", 1},       // short name in capitals, more words after it
+      {"lumo", 1},                  // exactly the prefix
+      {"Orvik Vistrel", 1},         // a prefix itself
+      {"orvik vistrel", 1},         // the same without case
+      {"ORVIK TZ-rv417 Video", 1},  // hyphen and digits compare as they are
       {"Tessel Vistrel Capture", 1},
       {"Vistrel", 1},
-      {"Vistre", 0},                    // shorter than every prefix it starts
+      {"Vistre", 0},  // shorter than every prefix it starts
       {"Orvik Vistre", 0},
-      {"My Orvik Vistrel", 0},          // the name must stand at the start
+      {"My Orvik Vistrel", 0},  // the name must stand at the start
       {" lumo", 0},
       {"", 0},
       {"Microsoft WDM Image Capture", 0},
-      {"lum\xC3\xB6", 0},               // folding covers A-Z only
+      {"lum\xC3\xB6", 0},  // folding covers A-Z only
   };
   for (const Case& c : cases) {
     EXPECT_EQ(query_(c.description), c.expected) << '"' << c.description << '"';

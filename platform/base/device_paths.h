@@ -14,7 +14,7 @@ namespace lumo::base {
 // Opens the device path (the text after "\\.\"): returns the file object, or null with
 // `*error` set to the error the caller's GetLastError reports.
 using DeviceOpener = std::shared_ptr<HandleObject> (*)(std::string_view path, DWORD access,
-                                                        DWORD* error);
+                                                       DWORD* error);
 
 __attribute__((visibility("default"))) void SetDeviceOpener(DeviceOpener opener);
 

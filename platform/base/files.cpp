@@ -126,11 +126,6 @@ DeviceOpener CurrentDeviceOpener() {
   return g_deviceOpener.load();
 }
 
-bool IsDevicePath(const char* path) {
-  return (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/') &&
-         path[2] == '.' && (path[3] == '\\' || path[3] == '/');
-}
-
 HANDLE OpenDevice(const char* path, DWORD access) {
   DeviceOpener opener = CurrentDeviceOpener();
   if (opener == nullptr) {
@@ -322,7 +317,9 @@ BOOL FlushFileBuffers(HANDLE file) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  return fsync(host->fd()) == 0 ? TRUE : FALSE;
+  if (fsync(host->fd()) == 0) return TRUE;
+  SetLastError(ErrorFromErrno(errno));
+  return FALSE;
 }
 
 BOOL DeleteFileA(LPCSTR fileName) {
@@ -360,6 +357,10 @@ DWORD GetFileAttributesA(LPCSTR fileName) {
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found) {
   if (pattern == nullptr || found == nullptr || *pattern == '\0') {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (IsDevicePath(pattern)) {  // the device layer's names are not listed
+    SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
   std::string text(pattern);

@@ -70,8 +70,10 @@ LUMO_BASE_API BOOL FindClose(HANDLE find);
 LUMO_BASE_API DWORD GetTempPathA(DWORD size, LPSTR buffer);
 
 namespace lumo::base {
+// "\\.\NAME\rest" (either separator): a name of the device layer, never a file on disk.
+__attribute__((visibility("default"))) bool IsDevicePath(const char* path);
 // The host path a system path names: separators converted, and each component that does not
-// exist as written matched without case against its folder.
+// exist as written matched without case against its folder. Empty for a device path.
 __attribute__((visibility("default"))) std::string HostPath(const char* systemPath);
 // Matches `name` against a pattern with * and ?, without regard to case.
 __attribute__((visibility("default"))) bool WildcardMatch(const char* pattern, const char* name);

@@ -217,24 +217,24 @@ LONG HiveFile::Update(const Change& change) {
   if (result != ERROR_SUCCESS) return result;
   if (keptInPlace_) return ERROR_BADDB;
 
-  bool changed = false;
+  // Whenever the change does not reach the file, the cache is ahead of it: reload next time.
   try {
+    bool changed = false;
     result = change(hive_, changed);
+    if (result != ERROR_SUCCESS || !changed) return result;
+    std::string text = WriteHive(hive_);
+    std::optional<HiveFileIdentity> written = ReplaceAtomically(path_, text);
+    if (!written) {
+      valid_ = false;
+      return ERROR_CANTWRITE;
+    }
+    content_ = std::move(text);
+    identity_ = *written;
+    return ERROR_SUCCESS;
   } catch (...) {
     valid_ = false;
     throw;
   }
-  if (result != ERROR_SUCCESS || !changed) return result;
-
-  std::string text = WriteHive(hive_);
-  std::optional<HiveFileIdentity> written = ReplaceAtomically(path_, text);
-  if (!written) {
-    valid_ = false;  // the cache is ahead of the file: reload next time
-    return ERROR_CANTWRITE;
-  }
-  content_ = std::move(text);
-  identity_ = *written;
-  return ERROR_SUCCESS;
 }
 
 LONG HiveFile::Adopt(Snapshot snapshot, bool locked) {

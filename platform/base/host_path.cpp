@@ -33,10 +33,17 @@ std::string MatchInFolder(const std::string& folder, const std::string& name) {
   return match;
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
 }  // namespace
 
+bool IsDevicePath(const char* path) {
+  return path != nullptr && IsSeparator(path[0]) && IsSeparator(path[1]) && path[2] == '.' &&
+         IsSeparator(path[3]);
+}
+
 std::string HostPath(const char* systemPath) {
-  if (systemPath == nullptr) return {};
+  if (systemPath == nullptr || IsDevicePath(systemPath)) return {};
   std::string path(systemPath);
   for (char& c : path) {
     if (c == '\\') c = '/';

@@ -1,6 +1,10 @@
 // Modules are ELF shared objects loaded with dlopen. A module record stands behind each HMODULE:
 // the object's link map, its file, the export table and resources it carries, and the number
 // of LoadLibrary references we hold on it.
+//
+// Lock order: the dynamic loader holds its own lock while it runs a library's constructors and
+// destructors, and those may call back into this layer. So the table's lock is never held across
+// a call into the loader (dlopen, dlclose, dlsym, dladdr, dl_iterate_phdr).
 #include "platform/base/modules.h"
 
 #include <dlfcn.h>
@@ -23,11 +27,25 @@
 #include "platform/base/last_error.h"
 #include "platform/base/module_table.h"
 
-struct HINSTANCE__ {
-  link_map* map = nullptr;
-  void* handle = nullptr;  // a dlopen handle on the object, for symbol lookups
+namespace lumo::base {
+
+// What the loader told us of an object; shared with calls in progress, so they read it
+// without the table's lock.
+struct LoadedObject {
+  link_map* map = nullptr;  // glibc's dlopen handle is the object's link map
+  // The object as the loader names it: a link map freed with its object may be reused for
+  // another one, and an unloaded object must not be reached through its old record.
+  ElfW(Addr) base = 0;
+  std::string loadedName;
   std::string path;
+  bool searchable = false;  // dlsym may be given the link map
   const LumoModuleInfo* info = nullptr;
+};
+
+}  // namespace lumo::base
+
+struct HINSTANCE__ {
+  std::shared_ptr<const lumo::base::LoadedObject> object;
   int loads = 0;  // LoadLibrary references not yet freed
 };
 
@@ -44,10 +62,12 @@ std::string AbsolutePath(const char* path) {
   return path != nullptr ? path : "";
 }
 
+const char* LoadedNameOf(const link_map* map) { return map->l_name != nullptr ? map->l_name : ""; }
+
 // The object's own info block: a lookup on its handle may find a dependency's, so the symbol
 // must lie in the object itself.
-const LumoModuleInfo* FindInfo(void* handle, link_map* map) {
-  void* symbol = dlsym(handle, "lumo_module_info");
+const LumoModuleInfo* FindInfo(link_map* map) {
+  void* symbol = dlsym(map, "lumo_module_info");
   if (symbol == nullptr) return nullptr;
   Dl_info where;
   link_map* owner = nullptr;
@@ -59,27 +79,91 @@ const LumoModuleInfo* FindInfo(void* handle, link_map* map) {
   return info->magic == LUMO_MODULE_INFO_MAGIC ? info : nullptr;
 }
 
-// Finds or makes the record of a loaded object. Caller holds g_mutex.
-HINSTANCE__* RecordFor(link_map* map, const char* fileName, void* handle) {
+bool IsStillLoaded(const LoadedObject& object) {
+  return dl_iterate_phdr(
+             [](dl_phdr_info* info, size_t, void* data) {
+               const auto* wanted = static_cast<const LoadedObject*>(data);
+               const char* name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+               return info->dlpi_addr == wanted->base && wanted->loadedName == name ? 1 : 0;
+             },
+             const_cast<LoadedObject*>(&object)) != 0;
+}
+
+// Caller holds g_mutex.
+void ForgetRecord(HINSTANCE__* record) {
+  link_map* map = record->object->map;
+  g_records.erase(record);
+  g_byMap.erase(map);
+}
+
+// The record of a live object's map, or null; a record left from an object that has gone and
+// whose map now belongs to another is dropped. Caller holds g_mutex.
+HINSTANCE__* RecordOfLiveMap(link_map* map) {
   auto found = g_byMap.find(map);
-  if (found != g_byMap.end()) return found->second.get();
-  auto record = std::make_unique<HINSTANCE__>();
-  record->map = map;
-  record->path = AbsolutePath(fileName);
-  record->handle = handle;
-  if (record->handle == nullptr && !record->path.empty()) {
-    // A no-load open only names the object; it is already mapped and stays so while linked.
-    record->handle = dlopen(record->path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (record->handle != nullptr) dlclose(record->handle);
+  if (found == g_byMap.end()) return nullptr;
+  HINSTANCE__* record = found->second.get();
+  if (record->object->base == map->l_addr && record->object->loadedName == LoadedNameOf(map)) {
+    return record;
   }
-  if (record->handle != nullptr) record->info = FindInfo(record->handle, map);
-  HINSTANCE__* result = record.get();
-  g_records.emplace(result, map);
-  g_byMap.emplace(map, std::move(record));
-  return result;
+  ForgetRecord(record);
+  return nullptr;
+}
+
+// Finds or makes the record of a loaded object and adds `loads` references to it in the same
+// step, so that no FreeLibrary can forget it in between.
+HINSTANCE__* RecordFor(link_map* map, const char* fileName, int loads) {
+  {
+    std::lock_guard lock(g_mutex);
+    if (HINSTANCE__* record = RecordOfLiveMap(map)) {
+      record->loads += loads;
+      return record;
+    }
+  }
+  // First use: described outside the lock, as the loader's calls take the loader's lock.
+  auto object = std::make_shared<LoadedObject>();
+  object->map = map;
+  object->base = map->l_addr;
+  object->loadedName = LoadedNameOf(map);
+  object->path = AbsolutePath(fileName);
+  // A no-load open only names the object, which is mapped already; it also readies an object the
+  // dynamic linker loaded as a dependency for lookups through its link map.
+  if (void* named = dlopen(object->path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+    object->searchable = named == map;
+    if (object->searchable) object->info = FindInfo(map);
+    dlclose(named);
+  }
+
+  std::lock_guard lock(g_mutex);
+  HINSTANCE__* record = RecordOfLiveMap(map);  // another thread may have made it meanwhile
+  if (record == nullptr) {
+    auto made = std::make_unique<HINSTANCE__>();
+    made->object = std::move(object);
+    record = made.get();
+    g_records.emplace(record, map);
+    g_byMap.emplace(map, std::move(made));
+  }
+  record->loads += loads;
+  return record;
 }
 
 HINSTANCE__* LiveRecord(HMODULE module) { return g_records.count(module) != 0 ? module : nullptr; }
+
+// The object behind a handle while it is still loaded; otherwise null with
+// ERROR_INVALID_HANDLE, and a record whose object has gone is forgotten.
+std::shared_ptr<const LoadedObject> ObjectOf(HMODULE module) {
+  std::shared_ptr<const LoadedObject> object;
+  {
+    std::lock_guard lock(g_mutex);
+    if (HINSTANCE__* record = LiveRecord(module)) object = record->object;
+  }
+  if (object != nullptr && IsStillLoaded(*object)) return object;
+  if (object != nullptr) {
+    std::lock_guard lock(g_mutex);
+    if (LiveRecord(module) != nullptr && module->object == object) ForgetRecord(module);
+  }
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
 
 std::string Folder(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -128,10 +212,9 @@ const char* PlatformLibraryFolder() {
 }
 
 const LumoModuleInfo* ModuleInfoOf(HMODULE module, bool* valid) {
-  std::lock_guard lock(g_mutex);
-  HINSTANCE__* record = LiveRecord(module);
-  if (valid != nullptr) *valid = record != nullptr;
-  return record != nullptr ? record->info : nullptr;
+  std::shared_ptr<const LoadedObject> object = ObjectOf(module);
+  if (valid != nullptr) *valid = object != nullptr;
+  return object != nullptr ? object->info : nullptr;
 }
 
 }  // namespace lumo::base
@@ -146,8 +229,7 @@ HMODULE LumoModuleFromAddress(const void* address) {
       map == nullptr) {
     return nullptr;
   }
-  std::lock_guard lock(g_mutex);
-  return RecordFor(map, where.dli_fname, nullptr);
+  return FailOnException<HMODULE>(nullptr, [&] { return RecordFor(map, where.dli_fname, 0); });
 }
 
 HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE /*reserved*/, DWORD /*flags*/) {
@@ -157,41 +239,40 @@ HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE /*reserved*/, DWORD /*flags*/) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  const std::string path = LocateLibrary(fileName);
-  if (path.empty()) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
-  }
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* why = dlerror();
-    const bool dependencyMissing = why != nullptr &&
-                                   std::strstr(why, "cannot open shared") != nullptr &&
-                                   std::strstr(why, path.c_str()) == nullptr;
-    SetLastError(dependencyMissing ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
-    return nullptr;
-  }
-  link_map* map = nullptr;
-  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) {
-    dlclose(handle);
-    SetLastError(ERROR_BAD_EXE_FORMAT);
-    return nullptr;
-  }
-  std::lock_guard lock(g_mutex);
-  HINSTANCE__* record = RecordFor(map, path.c_str(), handle);
-  if (record->handle == nullptr) {
-    record->handle = handle;
-    record->info = FindInfo(handle, map);
-  }
-  ++record->loads;
-  return record;
+  return FailOnException<HMODULE>(nullptr, [&]() -> HMODULE {
+    const std::string path = LocateLibrary(fileName);
+    if (path.empty()) {
+      SetLastError(ERROR_MOD_NOT_FOUND);
+      return nullptr;
+    }
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* why = dlerror();
+      const bool dependencyMissing = why != nullptr &&
+                                     std::strstr(why, "cannot open shared") != nullptr &&
+                                     std::strstr(why, path.c_str()) == nullptr;
+      SetLastError(dependencyMissing ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
+      return nullptr;
+    }
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) {
+      dlclose(handle);
+      SetLastError(ERROR_BAD_EXE_FORMAT);
+      return nullptr;
+    }
+    try {
+      return RecordFor(map, path.c_str(), 1);
+    } catch (...) {
+      dlclose(handle);
+      throw;
+    }
+  });
 }
 
 HMODULE LoadLibraryA(LPCSTR fileName) { return LoadLibraryExA(fileName, nullptr, 0); }
 
 BOOL FreeLibrary(HMODULE module) {
-  void* handle = nullptr;
-  std::string path;
+  std::shared_ptr<const LoadedObject> object;
   {
     std::lock_guard lock(g_mutex);
     HINSTANCE__* record = LiveRecord(module);
@@ -201,45 +282,32 @@ BOOL FreeLibrary(HMODULE module) {
     }
     if (record->loads == 0) return TRUE;  // loaded by the dynamic linker, not by us
     --record->loads;
-    handle = record->handle;
-    path = record->path;
+    object = record->object;
   }
-  // Unloading runs the library's own teardown, which may call back into this layer.
-  dlclose(handle);  // glibc's handle is the link map: one per object, counted
-  void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (still != nullptr) {
-    dlclose(still);  // still loaded: by another reference or as a dependency
-    return TRUE;
-  }
+  dlclose(object->map);  // runs the library's teardown when this was its last reference
+  if (IsStillLoaded(*object)) return TRUE;  // by another reference or as a dependency
   std::lock_guard lock(g_mutex);
   HINSTANCE__* record = LiveRecord(module);
-  if (record != nullptr && record->loads == 0) {
-    link_map* map = record->map;
-    g_records.erase(record);
-    g_byMap.erase(map);
-  }
+  if (record != nullptr && record->object == object && record->loads == 0) ForgetRecord(record);
   return TRUE;
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
-  std::lock_guard lock(g_mutex);
-  HINSTANCE__* record = LiveRecord(module);
-  if (record == nullptr || procName == nullptr) {
-    SetLastError(record == nullptr ? ERROR_INVALID_HANDLE : ERROR_PROC_NOT_FOUND);
-    return nullptr;
-  }
+  std::shared_ptr<const LoadedObject> object = ObjectOf(module);
+  if (object == nullptr) return nullptr;
+  // A null name is ordinal 0, which no table holds.
   const void* address = nullptr;
-  if (record->info != nullptr) {
+  if (object->info != nullptr) {
     const bool byOrdinal = IS_INTRESOURCE(procName);
     const uintptr_t ordinal = reinterpret_cast<uintptr_t>(procName);
-    for (uint32_t i = 0; i < record->info->export_count && address == nullptr; ++i) {
-      const LumoExport& entry = record->info->exports[i];
+    for (uint32_t i = 0; i < object->info->export_count && address == nullptr; ++i) {
+      const LumoExport& entry = object->info->exports[i];
       if (byOrdinal ? entry.ordinal == ordinal : std::strcmp(entry.name, procName) == 0) {
         address = entry.address;
       }
     }
-  } else if (!IS_INTRESOURCE(procName) && record->handle != nullptr) {
-    address = dlsym(record->handle, procName);  // a library without a table: its ELF symbols
+  } else if (!IS_INTRESOURCE(procName) && object->searchable) {
+    address = dlsym(object->map, procName);  // a library without a table: its ELF symbols
   }
   if (address == nullptr) {
     SetLastError(ERROR_PROC_NOT_FOUND);
@@ -253,13 +321,9 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
   if (module == nullptr) {
     path = ProgramPath();
   } else {
-    std::lock_guard lock(g_mutex);
-    HINSTANCE__* record = LiveRecord(module);
-    if (record == nullptr) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return 0;
-    }
-    path = record->path;
+    std::shared_ptr<const LoadedObject> object = ObjectOf(module);
+    if (object == nullptr) return 0;
+    path = object->path;
   }
   if (fileName == nullptr || size == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -268,8 +332,10 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
   const size_t copied = std::min<size_t>(path.size(), size - 1);
   std::memcpy(fileName, path.data(), copied);
   fileName[copied] = '\0';
-  if (copied < path.size()) SetLastError(ERROR_INSUFFICIENT_BUFFER);
-  return static_cast<DWORD>(copied);
+  if (copied == path.size()) return static_cast<DWORD>(copied);
+  // Cut short: the whole buffer's size, which callers test for.
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return size;
 }
 
 HMODULE GetModuleHandleA(LPCSTR moduleName) {

@@ -16,7 +16,9 @@ LUMO_BASE_API HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE reserved, DWORD fla
 LUMO_BASE_API BOOL FreeLibrary(HMODULE module);
 // By name, or by ordinal when the high bits of `procName` are zero.
 LUMO_BASE_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
-// The module's file (null: the program's). Returns the length written without the terminator.
+// The module's file (null: the program's). Returns the length written without the terminator;
+// a name cut short to fit is still terminated and returns `size` (ERROR_INSUFFICIENT_BUFFER).
+// A handle of a module that has been unloaded fails (ERROR_INVALID_HANDLE) in every call.
 LUMO_BASE_API DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 // An already loaded module by file name (null: the program, which has no table).
 LUMO_BASE_API HMODULE GetModuleHandleA(LPCSTR moduleName);

@@ -15,11 +15,11 @@
 #include "hardware/usb_bus.h"
 #include "platform/base/registry.h"
 #include "transport/tests/busxfer_library.h"
+#include "transport/tests/usb_registry.h"
 
 namespace lumo::transport::test {
 namespace {
 
-constexpr const char* kUsbKey = "SOFTWARE\\Orvik\\Lumo\\USB";
 constexpr uint8_t kUntouched = 0xEE;
 
 std::shared_ptr<lumo::hardware::SimulatedCamera> CameraNamed(const std::string& model) {
@@ -42,14 +42,7 @@ class BusxferSimTest : public ::testing::Test {
     RegDeleteKeyA(HKEY_CURRENT_USER, kUsbKey);
   }
 
-  static void SetUsb(const char* name, DWORD value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kUsbKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
-  }
+  static void SetUsb(const char* name, DWORD value) { SetUsbSetting(name, value); }
 
   std::string DeviceLine() {
     char text[512];

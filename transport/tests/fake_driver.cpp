@@ -51,6 +51,7 @@ void FakeDriver::Reset() {
   readSizes_.clear();
   readTargets_.clear();
   frames_.clear();
+  captureTimes_.clear();
   keyResets_ = 0;
   framesDelivered_ = 0;
   streamPosition_ = 0;
@@ -60,6 +61,7 @@ void FakeDriver::Reset() {
   readSizes_.reserve(100000);
   readTargets_.reserve(100000);
   frames_.reserve(10000);
+  captureTimes_.reserve(10000);
 }
 
 void FakeDriver::AddChannel(const std::string& path) {
@@ -124,6 +126,11 @@ int FakeDriver::CaptureCommands() const {
   return static_cast<int>(frames_.size());
 }
 
+std::vector<std::chrono::steady_clock::time_point> FakeDriver::CaptureTimes() const {
+  std::lock_guard lock(mutex_);
+  return captureTimes_;
+}
+
 uint32_t FakeDriver::FramesDelivered() const {
   std::lock_guard lock(mutex_);
   return framesDelivered_;
@@ -167,6 +174,12 @@ bool FakeDriver::WaitForFramesDelivered(uint32_t count, int milliseconds) const 
                            [&] { return framesDelivered_ >= count; });
 }
 
+bool FakeDriver::WaitForHeldRead(int milliseconds) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                           [&] { return holdReads_ && readsInProgress_ > 0; });
+}
+
 bool FakeDriver::TryOpen(const std::string& path) {
   std::lock_guard lock(mutex_);
   openAttempts_.push_back(path);
@@ -207,6 +220,7 @@ bool FakeDriver::Write(const void* buffer, uint32_t size) {
     return true;
   }
   frames_.push_back({static_cast<uint32_t>(frames_.size() + 1), imageRule_(command)});
+  captureTimes_.push_back(std::chrono::steady_clock::now());
   streamPosition_ = 0;
   frameCounted_ = false;
   return true;
@@ -217,6 +231,7 @@ bool FakeDriver::Read(uint8_t* buffer, uint32_t size, uint32_t* read) {
   readSizes_.push_back(size);
   readTargets_.push_back(buffer);
   ++readsInProgress_;
+  changed_.notify_all();
   changed_.wait(lock, [&] { return !holdReads_; });
   --readsInProgress_;
   *read = 0;

@@ -4,6 +4,7 @@
 // it is recorded.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,8 @@ class FakeDriver {
   std::vector<const uint8_t*> ReadTargets() const;
   int KeyResets() const;
   int CaptureCommands() const;
+  // When each capture command arrived.
+  std::vector<std::chrono::steady_clock::time_point> CaptureTimes() const;
   // Frames whose image bytes have all been read.
   uint32_t FramesDelivered() const;
   int ReadsInProgress() const;
@@ -56,6 +59,8 @@ class FakeDriver {
   uint32_t FrameIn(const uint8_t* buffer, uint32_t imageBytes) const;
   // Waits (up to `milliseconds`) until at least `count` frames have been delivered.
   bool WaitForFramesDelivered(uint32_t count, int milliseconds) const;
+  // Waits (up to `milliseconds`) until a read is held inside the driver.
+  bool WaitForHeldRead(int milliseconds) const;
 
   // Called by the opener and the channel objects.
   bool TryOpen(const std::string& path);
@@ -85,6 +90,7 @@ class FakeDriver {
   std::vector<uint32_t> readSizes_;
   std::vector<const uint8_t*> readTargets_;
   std::vector<SentFrame> frames_;
+  std::vector<std::chrono::steady_clock::time_point> captureTimes_;
   int keyResets_ = 0;
   int readsInProgress_ = 0;
   uint32_t framesDelivered_ = 0;

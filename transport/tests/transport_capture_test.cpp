@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -11,11 +12,26 @@
 #include "platform/base/clock.h"
 #include "transport/tests/allocation_counter.h"
 #include "transport/tests/transport_fixture.h"
+#include "transport/transport_strings.h"
 
 namespace lumo::transport::test {
 namespace {
 
-using CaptureTest = TransportTest;
+class CaptureTest : public TransportTest {
+ protected:
+  // Opens `profile` with the reader, lets it deliver a frame of its first row, takes that frame
+  // and holds the reader inside the read of the next one.
+  void HoldTheReaderInARead(int profile) {
+    OpenProfile(profile, true);
+    const CSVideoFormat format = Row(0);
+    Capture(format);
+    ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+    driver().HoldReads(true);
+    Capture(format);
+    ASSERT_TRUE(driver().WaitForHeldRead(5000));
+    ASSERT_EQ(driver().ReadsInProgress(), 1);
+  }
+};
 
 // Trailing bytes the reader copies behind the image.
 uint32_t CopiedTrailer(int profile) { return profile <= 2 ? 1 : 16; }
@@ -45,24 +61,28 @@ TEST_F(CaptureTest, BadArgumentsAreRefused) {
 }
 
 TEST_F(CaptureTest, EveryRowOfEveryProfileArrivesInTheCallersThread) {
-  for (int profile = 0; profile < 6; ++profile) {
-    SCOPED_TRACE("profile " + std::to_string(profile));
-    driver().Reset();
-    OpenProfile(profile, false);
-    for (int row = 0; row < record_.RowCount; ++row) {
-      SCOPED_TRACE("row " + std::to_string(row));
-      const CSVideoFormat format = Row(row);
-      const uint32_t image = ImageBytes(format);
-      ClearFrame();
-      ASSERT_EQ(Capture(format), 1);
-      EXPECT_EQ(driver().FrameIn(frame_.data(), image),
-                static_cast<uint32_t>(driver().CaptureCommands()));
-      // The read runs on to the end of the last packet and no further.
-      const uint32_t readEnd = (image + 1022) / 1023 * 1023;
-      EXPECT_NE(frame_[readEnd - 1], kUntouched);
-      EXPECT_EQ(frame_[readEnd], kUntouched);
+  // Whether the driver reads whole frames or not, it fills whole packets only.
+  for (const uint8_t wholeFrame : {0, 1}) {
+    for (int profile = 0; profile < 6; ++profile) {
+      SCOPED_TRACE("profile " + std::to_string(profile) + (wholeFrame ? " whole frames" : ""));
+      driver().Reset();
+      driver().SetPacketSize(1023, wholeFrame);
+      OpenProfile(profile, false);
+      for (int row = 0; row < record_.RowCount; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        const CSVideoFormat format = Row(row);
+        const uint32_t image = ImageBytes(format);
+        ClearFrame();
+        ASSERT_EQ(Capture(format), 1);
+        EXPECT_EQ(driver().FrameIn(frame_.data(), image),
+                  static_cast<uint32_t>(driver().CaptureCommands()));
+        // The read runs on to the end of the last packet and no further.
+        const uint32_t readEnd = (image + 1022) / 1023 * 1023;
+        EXPECT_NE(frame_[readEnd - 1], kUntouched);
+        EXPECT_EQ(frame_[readEnd], kUntouched);
+      }
+      transport_.Close();
     }
-    transport_.Close();
   }
 }
 
@@ -149,6 +169,36 @@ TEST_F(CaptureTest, WindowTooLargeToReadAheadIsReadInTheCallersThread) {
   std::vector<uint8_t> frame(1400 * 1200 + 1023);
   EXPECT_EQ(transport_.GetFrame(frame.data(), &format, 200, 1800), 1);
   EXPECT_NE(driver().FrameIn(frame.data(), 1400 * 1200), 0u);
+}
+
+// Profile 2 with its key byte at the end of the status area.
+int ProfileWithLateKeyByte(uint32_t id, char* buffer, int size) {
+  if (id == ProfileStringId(2, kModeLine)) {
+    return std::snprintf(buffer, static_cast<size_t>(size), "0,0,15,512");
+  }
+  return BuiltInString(id, buffer, size);
+}
+
+TEST_F(CaptureTest, KeyByteBehindTheReadersBufferIsReadInTheCallersThread) {
+  Transport transport(ProfileWithLateKeyByte);
+  SetUsb("auto scan", 0);
+  SetUsb("selected device number", 2);
+  driver().AddChannel(ChannelOf(2));
+  driver().SetImageRule(CameraOf(2));
+  driver().SetPacketSize(1024);
+  ASSERT_EQ(transport.Open(&record_), 1);
+  // The image and its one copied byte fit the reader's buffer; the key byte lies past its end.
+  CSVideoFormat format = Row(0);
+  format.SensorLeft = 0;
+  format.SensorTop = 0;
+  format.FrameWidth = 1277;
+  format.FrameHeight = 1283;
+  const uint32_t image = ImageBytes(format);
+  ASSERT_LT(image + 1, kFrameBufferSize);
+  ASSERT_GT(image + 16, kFrameBufferSize);
+  std::vector<uint8_t> frame(image + 1024);
+  EXPECT_EQ(transport.GetFrame(frame.data(), &format, 200, 600), 1);
+  EXPECT_NE(driver().FrameIn(frame.data(), image), 0u);
 }
 
 TEST_F(CaptureTest, ReaderSendsTheRequestedExposure) {
@@ -261,18 +311,47 @@ TEST_F(CaptureTest, TimingLineFromTheReader) {
       << line;
 }
 
-TEST_F(CaptureTest, CloseWaitsForTheReaderToEnd) {
-  OpenProfile(4, true);
-  const CSVideoFormat format = Row(0);
-  Capture(format);
-  ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
-  driver().HoldReads(true);
-  Capture(format);  // takes the ready frame; the reader starts the next one and is held
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (driver().ReadsInProgress() == 0 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+TEST_F(CaptureTest, ReaderPollsSlowlyAfterLargeFramesOfTheL1Only) {
+  struct Case {
+    int profile;
+    int row;
+    bool slow;
+  };
+  const Case cases[] = {
+      {3, 0, true},   // 660 x 482
+      {5, 0, true},   // 420 x 302
+      {3, 2, false},  // 180 x 122, no more than 30000 bytes
+      {4, 0, false},  // 326 x 242, but an S2
+  };
+  using std::chrono::milliseconds;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("profile " + std::to_string(c.profile) + " row " + std::to_string(c.row));
+    driver().Reset();
+    OpenProfile(c.profile, true);
+    const CSVideoFormat format = Row(c.row);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (driver().CaptureCommands() < 6 && std::chrono::steady_clock::now() < until) {
+      Capture(format);  // takes every frame as soon as it is ready
+    }
+    transport_.Close();
+    const auto times = driver().CaptureTimes();
+    ASSERT_GE(times.size(), 6u);
+    auto shortest = milliseconds::max();
+    for (size_t i = 1; i < times.size(); ++i) {
+      shortest =
+          std::min(shortest, std::chrono::duration_cast<milliseconds>(times[i] - times[i - 1]));
+    }
+    // A reader that polls fast takes a frame within the slow poll at least once.
+    if (c.slow) {
+      EXPECT_GE(shortest, milliseconds(80));
+    } else {
+      EXPECT_LT(shortest, milliseconds(80));
+    }
   }
-  ASSERT_EQ(driver().ReadsInProgress(), 1);
+}
+
+TEST_F(CaptureTest, CloseWaitsForTheReaderToEnd) {
+  ASSERT_NO_FATAL_FAILURE(HoldTheReaderInARead(4));
 
   std::atomic<bool> closed{false};
   std::thread closer([&] {
@@ -290,6 +369,24 @@ TEST_F(CaptureTest, CloseWaitsForTheReaderToEnd) {
   const int reads = driver().ReadsTotal();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(driver().ReadsTotal(), reads) << "the reader still runs";
+}
+
+TEST_F(CaptureTest, OpenAgainWhileTheReaderReads) {
+  ASSERT_NO_FATAL_FAILURE(HoldTheReaderInARead(3));
+
+  // The second open reloads the profile the reader's loop consults; it must wait for the frame.
+  DeviceProfile again{};
+  std::atomic<int32_t> opened{-1};
+  std::thread opener([&] { opened = transport_.Open(&again); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  driver().HoldReads(false);
+  opener.join();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(std::memcmp(&again, &record_, sizeof again), 0);
+
+  ClearFrame();
+  Capture(Row(0));  // the frame the reader finished meanwhile
+  EXPECT_NE(driver().FrameIn(frame_.data(), ImageBytes(Row(0))), 0u);
 }
 
 TEST_F(CaptureTest, CapturesAllocateNothing) {

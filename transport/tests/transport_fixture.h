@@ -13,11 +13,11 @@
 #include "platform/base/registry.h"
 #include "transport/tests/built_in_strings.h"
 #include "transport/tests/fake_driver.h"
+#include "transport/tests/usb_registry.h"
 #include "transport/transport.h"
 
 namespace lumo::transport::test {
 
-constexpr const char* kUsbKey = "SOFTWARE\\Orvik\\Lumo\\USB";
 // Room for the largest built-in image and one packet, as the controller allocates.
 constexpr size_t kFrameCapacity = 400000;
 constexpr uint8_t kUntouched = 0xEE;
@@ -54,14 +54,7 @@ class TransportTest : public ::testing::Test {
 
   static FakeDriver& driver() { return FakeDriver::Instance(); }
 
-  static void SetUsb(const char* name, DWORD value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kUsbKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
-  }
+  static void SetUsb(const char* name, DWORD value) { SetUsbSetting(name, value); }
 
   int32_t Request(int32_t request, int32_t value) {
     return transport_.SystemInformation(request, &value);

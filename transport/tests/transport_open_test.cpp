@@ -141,7 +141,9 @@ TEST_F(OpenTest, PacketSizeQueryDecidesTheReads) {
   const Case cases[] = {
       {1023, 0, chunksOf1023},
       {1024, 0, chunksOf1024},
-      {1023, 1, {318120, 311 * 1023 - 318120}},  // the whole image, then the rest of the packet
+      // The whole image and the rest of its last packet at once: the driver fills whole packets
+      // only, so a read of the image alone would lose its tail.
+      {1023, 1, {311 * 1023}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.packetSize) + (c.wholeFrame ? " whole" : ""));

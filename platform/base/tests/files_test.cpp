@@ -1,5 +1,8 @@
+#include "platform/base/files.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +12,6 @@
 
 #include "platform/base/device_paths.h"
 #include "platform/base/faults.h"
-#include "platform/base/files.h"
 #include "platform/base/handles.h"
 #include "platform/base/last_error.h"
 #include "tests/support/scoped_env.h"
@@ -42,11 +44,16 @@ TEST(Wildcards, MatchWithoutCase) {
     const char* name;
     bool matches;
   } cases[] = {
-      {"*.DLL", "busxfer.dll", true},  {"*.dll", "BUSXFER.DLL", true},
-      {"*.DLL", "BUSXFER.DLL.bak", false}, {"*.DLL", "DLL", false},
-      {"B?SX*.dll", "BUSXFER.DLL", true}, {"*", "", true},
-      {"a*b*c", "aXXbYYc", true},      {"a*b*c", "aXXbYY", false},
-      {"", "x", false},                {"x", "x\x83", false},
+      {"*.DLL", "busxfer.dll", true},
+      {"*.dll", "BUSXFER.DLL", true},
+      {"*.DLL", "BUSXFER.DLL.bak", false},
+      {"*.DLL", "DLL", false},
+      {"B?SX*.dll", "BUSXFER.DLL", true},
+      {"*", "", true},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
+      {"", "x", false},
+      {"x", "x\x83", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(lumo::base::WildcardMatch(c.pattern, c.name), c.matches)
@@ -128,8 +135,8 @@ TEST(Files, ReportsMissingFilesFoldersAndBadHandles) {
   };
   for (const Case& c : cases) {
     SetLastError(0);
-    EXPECT_EQ(CreateFileA(c.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                          c.disposition, 0, nullptr),
+    EXPECT_EQ(CreateFileA(c.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition,
+                          0, nullptr),
               INVALID_HANDLE_VALUE)
         << c.path;
     EXPECT_EQ(GetLastError(), c.error) << c.path;
@@ -202,11 +209,29 @@ TEST(Files, HandsDevicePathsToTheDeviceLayer) {
   EXPECT_EQ(GetFileSize(device, nullptr), INVALID_FILE_SIZE);  // not a host file
   CloseHandle(device);
 
-  EXPECT_EQ(CreateFileA("\\\\.\\OTHER0\\Channel2", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                        nullptr),
-            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(
+      CreateFileA("\\\\.\\OTHER0\\Channel2", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+      INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   lumo::base::SetDeviceOpener(nullptr);
+}
+
+TEST(Files, DevicePathsNeverReachTheDisk) {
+  TempDir folder;
+  Touch(folder.path() / "kept.txt", "x");
+  // Read as a host path, this device path would name the file above.
+  std::string device = "\\\\.\\" + folder.str().substr(1) + "\\kept.txt";
+  std::replace(device.begin(), device.end(), '/', '\\');
+  EXPECT_EQ(lumo::base::HostPath(device.c_str()), "");
+  SetLastError(0);
+  EXPECT_EQ(GetFileAttributesA(device.c_str()), 0xFFFFFFFFu);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(DeleteFileA(device.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  WIN32_FIND_DATAA found;
+  EXPECT_EQ(FindFirstFileA(device.c_str(), &found), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(FindFirstFileA("\\\\.\\*", &found), INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(fs::exists(folder.path() / "kept.txt"));
 }
 
 TEST(Files, GivesTheTemporaryFolderWithItsSeparator) {

@@ -91,5 +91,4 @@ TEST(MessageBox, BeepIsSilentUntilAHandlerIsInstalled) {
   EXPECT_EQ(beepFrequency, 660u);
 }
 
-
 }  // namespace

@@ -1,12 +1,19 @@
-#include <gtest/gtest.h>
+#include "platform/base/modules.h"
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/base/last_error.h"
-#include "platform/base/modules.h"
 #include "platform/base/resources.h"
 #include "tests/support/scoped_env.h"
 
@@ -17,6 +24,26 @@ using lumo::test::TempDir;
 namespace {
 
 fs::path FixtureFolder() { return StageDir() / "lib/lumo/test_modules"; }
+
+// The test library and its dependency, copied where no other test has loaded them.
+void CopyFixtures(const TempDir& folder) {
+  for (const char* name : {"FIXTURE.DLL", "FIXTDEP.DLL"}) {
+    fs::copy_file(FixtureFolder() / name, folder.path() / name);
+  }
+}
+
+// Runs `body` in a child process: true when it ended in time and returned true. A deadlock
+// shows as a child that never ends, so it is given `seconds` before the alarm ends it.
+bool FinishesInChild(const std::function<bool()>& body, unsigned seconds) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(seconds);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
 
 template <typename Function>
 Function Bind(HMODULE module, LPCSTR name) {
@@ -79,6 +106,86 @@ TEST(Modules, CountsReferencesAndUnloadsWithTheLast) {
   EXPECT_EQ(GetProcAddress(second, "FixtureAnswer"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_FALSE(FreeLibrary(second));
+}
+
+TEST(Modules, AHandleOfAnUnloadedLibraryFailsInsteadOfReachingIt) {
+  TempDir folder;
+  CopyFixtures(folder);
+  const std::string path = (folder.path() / "FIXTURE.DLL").string();
+  HMODULE module = LoadLibraryA(path.c_str());
+  ASSERT_NE(module, nullptr) << GetLastError();
+  // Known only as a dependency: the dynamic linker loaded it, not LoadLibrary.
+  HMODULE dependency = GetModuleHandleA("FIXTDEP.DLL");
+  ASSERT_NE(dependency, nullptr);
+  EXPECT_NE(GetProcAddress(dependency, "FixtureBase"), nullptr);
+
+  ASSERT_TRUE(FreeLibrary(module));  // the dependency goes with it
+  SetLastError(0);
+  EXPECT_EQ(GetProcAddress(dependency, "FixtureBase"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  char text[8];
+  EXPECT_EQ(LoadStringA(dependency, 1, text, sizeof text), 0);
+  EXPECT_EQ(GetModuleFileNameA(dependency, text, sizeof text), 0u);
+
+  // Loaded again, both answer for what they are now.
+  module = LoadLibraryA(path.c_str());
+  ASSERT_NE(module, nullptr);
+  dependency = GetModuleHandleA("FIXTDEP.DLL");
+  ASSERT_NE(dependency, nullptr);
+  char file[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(dependency, file, sizeof file), 0u);
+  EXPECT_EQ(fs::path(file), fs::canonical(folder.path() / "FIXTDEP.DLL"));
+  auto base = Bind<int32_t (*)()>(dependency, "FixtureBase");
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(base(), 40);
+  EXPECT_NE(GetProcAddress(module, "FixtureAnswer"), nullptr);
+  EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST(Modules, ALibraryCallingBackWhileItLoadsDoesNotStallOtherThreads) {
+  TempDir folder;
+  CopyFixtures(folder);
+  const std::string path = (folder.path() / "FIXTURE.DLL").string();
+  HMODULE platform = LoadLibraryA("liblumo-base.so");
+  ASSERT_NE(platform, nullptr);
+  EXPECT_TRUE(FinishesInChild(
+      [&] {
+        int begun[2];
+        if (pipe(begun) != 0) return false;
+        setenv("FIXTURE_PAUSE_FD", std::to_string(begun[1]).c_str(), 1);
+        HMODULE loaded = nullptr;
+        std::thread loader([&] { loaded = LoadLibraryA(path.c_str()); });
+        // While the library's set-up lingers, bind from a library without a table.
+        char byte;
+        const bool bound =
+            read(begun[0], &byte, 1) == 1 && GetProcAddress(platform, "LoadLibraryA") != nullptr;
+        loader.join();
+        return bound && loaded != nullptr && GetProcAddress(loaded, "FixtureAnswer") != nullptr;
+      },
+      10));
+  FreeLibrary(platform);
+}
+
+TEST(Modules, AFileNameCutShortReturnsTheBufferSize) {
+  HMODULE module = LoadLibraryA((FixtureFolder() / "FIXTURE.DLL").c_str());
+  ASSERT_NE(module, nullptr);
+  char full[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(module, full, sizeof full);
+  ASSERT_GT(length, 4u);
+  ASSERT_LT(length, sizeof full);
+
+  std::vector<char> exact(length + 1);
+  EXPECT_EQ(GetModuleFileNameA(module, exact.data(), length + 1), length);
+  EXPECT_STREQ(exact.data(), full);
+  // Callers take a result equal to their buffer's size as cut short.
+  for (DWORD size : {length, DWORD{5}}) {
+    std::vector<char> shorter(size);
+    SetLastError(0);
+    EXPECT_EQ(GetModuleFileNameA(module, shorter.data(), size), size);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::string(shorter.data()), std::string(full, size - 1));
+  }
+  FreeLibrary(module);
 }
 
 TEST(Modules, ReportsFilesThatAreMissingOrNotLibraries) {
