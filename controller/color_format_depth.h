@@ -26,6 +26,14 @@ constexpr int32_t HighQualityOf(int colorFormat) {
   return colorFormat == kColorFormatFast16 || colorFormat == kColorFormatFast24 ? 0 : 1;
 }
 
+// True when LUMOCLR renders the picture rectangle at `bitCount` bits for this format. Its pixel
+// size follows the format and its row stride the bit count, so a mismatch writes past the rows;
+// the raw copy writes whole frame lines instead of the picture.
+constexpr bool RendersPictureAt(int colorFormat, int bitCount) {
+  return colorFormat >= kColorFormatGray8 && colorFormat <= kColorFormatLast &&
+         colorFormat != kColorFormatRawCopy && BitCountOf(colorFormat) == bitCount;
+}
+
 // The format that renders a destination of `bitCount` bits; none for an unsupported depth.
 constexpr std::optional<uint16_t> ColorFormatForDepth(uint16_t bitCount, bool still) {
   switch (bitCount) {

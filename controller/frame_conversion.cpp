@@ -1,6 +1,7 @@
 // Turning a raw frame into the destination bitmap: LUMOCLR renders, the controller closes the
 // gap between the captured window and the requested size.
 #include "colour/lumoclr.h"
+#include "controller/color_format_depth.h"
 #include "controller/controller_state.h"
 #include "controller/conversion_plan.h"
 #include "controller/export_guard.h"
@@ -26,9 +27,9 @@ int32_t Convert(uint8_t* destination, uint8_t* rawFrame) {
   const int bytesPerPixel = format.BitCount / 8;
   const PixelPlane rendered{format.ActiveWidth, format.ActiveHeight};
   const PixelPlane output{dest.biWidth, dest.biHeight};
-  // The caller's buffer is laid out as the accepted header says; a picture of any other depth
-  // would not fit it.
-  if (bytesPerPixel < 1 || bytesPerPixel > 3 || format.BitCount % 8 != 0 ||
+  // The caller's buffer is laid out as the accepted header says; a rendering of any other shape
+  // (a format set through LUMOCLR, or none accepted yet) would not fit it.
+  if (!RendersPictureAt(format.ColorFormat, format.BitCount) ||
       format.BitCount != dest.biBitCount || rendered.width <= 0 || rendered.height <= 0) {
     return 1;
   }

@@ -61,13 +61,11 @@ int32_t ReadFrame(ControllerState& state, uint8_t* frame) {
                                           state.currentSource.Gain);
 }
 
-// Refreshes the copies and drops the frame taken with an old geometry.
-void PrepareCapture(ControllerState& state, uint8_t* frame) {
-  state.RefreshFromColour();
-  if (state.discardNextFrame) {
-    ReadFrame(state, frame);
-    state.discardNextFrame = false;
-  }
+// The first frame after a format change was taken with the old geometry.
+void DiscardFrameIfDue(ControllerState& state, uint8_t* frame) {
+  if (!state.discardNextFrame) return;
+  ReadFrame(state, frame);
+  state.discardNextFrame = false;
 }
 
 // Gives back what an open obtained unless the open completes.
@@ -129,9 +127,11 @@ int32_t Open(RECT* pictureRect, int32_t threadPermission) {
 int32_t Capture(uint8_t* destination) {
   ControllerState& state = State();
   if (destination == nullptr || !state.IsOpen()) return 0;
-  PrepareCapture(state, state.rawBuffer.data());
-  // A format set elsewhere with a larger frame than the camera's table would overrun the buffer.
+  state.RefreshFromColour();
+  // A format set through LUMOCLR with a larger frame than the camera's table would overrun the
+  // buffer, the dropped frame's read included.
   if (!FrameFitsRawBuffer(state)) return 0;
+  DiscardFrameIfDue(state, state.rawBuffer.data());
   // A failed read converts whatever the buffer holds.
   ReadFrame(state, state.rawBuffer.data());
   return ConvertFrameToMovie(destination, state.rawBuffer.data());
@@ -140,7 +140,8 @@ int32_t Capture(uint8_t* destination) {
 int32_t GetOneFrame(uint8_t* frame) {
   ControllerState& state = State();
   if (frame == nullptr || !state.IsOpen()) return 0;
-  PrepareCapture(state, frame);
+  state.RefreshFromColour();
+  DiscardFrameIfDue(state, frame);
   return ReadFrame(state, frame);
 }
 

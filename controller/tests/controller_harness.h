@@ -5,41 +5,15 @@
 #include <cstdint>
 #include <string>
 
-#include "common/cs_video_format.h"
-#include "common/cs_video_source.h"
-#include "common/size_table_entry.h"
-#include "controller/destination_header.h"
+#include "controller/tests/controller_api.h"
 #include "platform/base/modules.h"
-#include "platform/ui/ui_types.h"
 #include "tests/support/scoped_env.h"
 
 namespace lumo::controller_test {
 
-using controller::DestinationHeader;
 using test::ScopedEnv;
 using test::StageDir;
 using test::TempDir;
-
-// The controller's exports, bound by their given names.
-struct ControllerApi {
-  int32_t (*OpenPlugIn)(RECT*, int32_t);
-  int32_t (*CaptureFromDevice)(uint8_t*);
-  int32_t (*GetOneFrameFromDevice)(uint8_t*);
-  int32_t (*ClosePlugIn)();
-  int32_t (*GetHardwareInfo)(char*, uint32_t);
-  int32_t (*TransDLLSystemInfo)(int32_t, void*);
-  int32_t (*ConvertFrameToMovie)(uint8_t*, uint8_t*);
-  int32_t (*CheckDestFormat)(DestinationHeader*);
-  int32_t (*InitDestBIHeader)(DestinationHeader*);
-  int32_t (*GetDestFormat)(DestinationHeader*);
-  int32_t (*GetNumberOfVideoSize)();
-  int32_t (*GetCCDInformation)(int32_t, SizeTableEntry*);
-  int32_t (*RegisterSaveVideoSource)(const CSVideoSource*);
-  int32_t (*RegisterSaveVideoFormat)(const CSVideoFormat*);
-  int32_t (*ConfigInit)();
-  int32_t (*ConfigRemove)();
-  int32_t* cfa;
-};
 
 class ControllerHarness {
  public:

@@ -56,6 +56,14 @@ class PlugInLifecycle : public testing::Test {
     return asked;
   }
 
+  // Opens and has the current format described; returns a destination of that format.
+  std::vector<uint8_t> OpenWithDescribedFormat() {
+    EXPECT_EQ(Open(), 1);
+    DestinationHeader header{};
+    EXPECT_EQ(harness_.api().InitDestBIHeader(&header), 1);
+    return std::vector<uint8_t>(header.biSizeImage);
+  }
+
   bool Unloaded(const std::string& who) const {
     const std::vector<Call> calls = world().CallsOf(who);
     return !calls.empty() && calls.back().what == "unload";
@@ -281,10 +289,7 @@ TEST_F(PlugInLifecycle, ColourFailureClosesTheTransport) {
 TEST_F(PlugInLifecycle, ASecondOpenIsRefusedAndCaptureGoesOn) {
   harness_.AddPlugIn("FAKEFULL", "BUS.DLL");
   const ControllerApi& api = Load();
-  ASSERT_EQ(Open(), 1);
-  DestinationHeader header{};
-  ASSERT_EQ(api.InitDestBIHeader(&header), 1);
-  std::vector<uint8_t> frame(header.biSizeImage);
+  std::vector<uint8_t> frame = OpenWithDescribedFormat();
   world().calls.clear();
   EXPECT_EQ(Open(), 0);
   EXPECT_TRUE(Asked().empty()) << "no discovery while open";
@@ -338,10 +343,7 @@ TEST_F(PlugInLifecycle, FirstCaptureAndEveryAcceptedFormatDropAFrame) {
 TEST_F(PlugInLifecycle, CameraGetsTheExposureOfThePreviousFrame) {
   harness_.AddPlugIn("FAKEFULL", "BUS.DLL");
   const ControllerApi& api = Load();
-  ASSERT_EQ(Open(), 1);
-  DestinationHeader header{};
-  ASSERT_EQ(api.InitDestBIHeader(&header), 1);
-  std::vector<uint8_t> frame(header.biSizeImage);
+  std::vector<uint8_t> frame = OpenWithDescribedFormat();
   ASSERT_EQ(api.CaptureFromDevice(frame.data()), 1);
   world().calls.clear();
   ASSERT_EQ(api.CaptureFromDevice(frame.data()), 1);
@@ -351,6 +353,40 @@ TEST_F(PlugInLifecycle, CameraGetsTheExposureOfThePreviousFrame) {
   EXPECT_EQ(reads[0].second, 601);
 }
 
+// LUMOCLR's records can be set past the controller (the bridge forwards them); a capture never
+// reads a frame larger than the raw buffer, nor renders what would not fit the caller's bitmap.
+TEST_F(PlugInLifecycle, CaptureRefusesFormatsSetPastTheController) {
+  struct Case {
+    const char* name;
+    void (*change)(CSVideoFormat&);
+    int32_t result;
+    int reads;
+  };
+  const Case cases[] = {
+      // The S1's largest row is 325 x 242.
+      {"WiderThanTheLargestRow", [](CSVideoFormat& f) { f.FrameWidth = 326; }, 0, 0},
+      {"RawCopy", [](CSVideoFormat& f) { f.ColorFormat = 5; }, 1, 2},
+      {"DepthOfAnotherFormat", [](CSVideoFormat& f) { f.ColorFormat = 3; }, 1, 2},
+      {"NoSuchFormat", [](CSVideoFormat& f) { f.ColorFormat = 9; }, 1, 2},
+  };
+  harness_.AddPlugIn("FAKEFULL", "BUS.DLL");
+  registry_.SetText("Color Format", "GRAY8", false);
+  const ControllerApi& api = Load();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> frame = OpenWithDescribedFormat();
+    ASSERT_EQ(frame.size(), 320u * 240);
+    c.change(world().colourFormat);
+    std::fill(frame.begin(), frame.end(), 0xEE);
+    world().calls.clear();
+    EXPECT_EQ(api.CaptureFromDevice(frame.data()), c.result);
+    EXPECT_EQ(world().Count("BUS.DLL", "GetFrameTransDLL"), c.reads);
+    EXPECT_EQ(world().Count("colour", "DoCS"), 0);
+    EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](uint8_t b) { return b == 0xEE; }));
+    ASSERT_EQ(api.ClosePlugIn(), 1);
+  }
+}
+
 TEST_F(PlugInLifecycle, CloseStoresExposureOnlyAfterAConversion) {
   harness_.AddPlugIn("FAKEFULL", "BUS.DLL");
   const ControllerApi& api = Load();
@@ -358,10 +394,7 @@ TEST_F(PlugInLifecycle, CloseStoresExposureOnlyAfterAConversion) {
   ASSERT_EQ(api.ClosePlugIn(), 1);
   EXPECT_FALSE(registry_.Number("Shutter").has_value());
 
-  ASSERT_EQ(Open(), 1);
-  DestinationHeader header{};
-  ASSERT_EQ(api.InitDestBIHeader(&header), 1);
-  std::vector<uint8_t> frame(header.biSizeImage);
+  std::vector<uint8_t> frame = OpenWithDescribedFormat();
   ASSERT_EQ(api.CaptureFromDevice(frame.data()), 1);
   ASSERT_EQ(api.CaptureFromDevice(frame.data()), 1);
   ASSERT_EQ(api.ClosePlugIn(), 1);
