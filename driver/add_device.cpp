@@ -1,32 +1,15 @@
-#include <cstring>
-
 #include "driver/device_extension.h"
+#include "driver/device_names.h"
 #include "driver/dispatch.h"
 
-namespace {
-
-constexpr int kDeviceNumbers = 10;
-constexpr WCHAR kDeviceName[] = u"\\Device\\LUMODRV0";
-constexpr WCHAR kLinkName[] = u"\\DosDevices\\LUMODRV0";
-
-// A name of the form above with its last character replaced by the device digit.
-template <size_t N>
-void NameWithDigit(WCHAR (&buffer)[N], const WCHAR (&pattern)[N], int number) {
-  std::memcpy(buffer, pattern, sizeof(pattern));
-  buffer[N - 2] = static_cast<WCHAR>(u'0' + number);
-}
-
-}  // namespace
-
 NTSTATUS LumoAddDevice(PDRIVER_OBJECT driver, PDEVICE_OBJECT physicalDevice) {
-  static_assert(sizeof(kLinkName) / sizeof(WCHAR) == kLinkNameLength);
   PDEVICE_OBJECT device = nullptr;
   NTSTATUS status = STATUS_UNSUCCESSFUL;
-  WCHAR deviceText[sizeof(kDeviceName) / sizeof(WCHAR)];
+  WCHAR deviceText[kDeviceNameLength];
   UNICODE_STRING deviceName;
   int number = 0;
   for (; number < kDeviceNumbers; ++number) {
-    NameWithDigit(deviceText, kDeviceName, number);
+    FormatDeviceName(number, deviceText);
     RtlInitUnicodeString(&deviceName, deviceText);
     status = IoCreateDevice(driver, sizeof(DEVICE_EXTENSION), &deviceName, FILE_DEVICE_UNKNOWN, 0,
                             FALSE, &device);
@@ -35,7 +18,7 @@ NTSTATUS LumoAddDevice(PDRIVER_OBJECT driver, PDEVICE_OBJECT physicalDevice) {
   if (!NT_SUCCESS(status)) return status;
 
   PDEVICE_EXTENSION extension = ExtensionOf(device);
-  NameWithDigit(extension->LinkName, kLinkName, number);
+  FormatLinkName(number, extension->LinkName);
   UNICODE_STRING linkName;
   RtlInitUnicodeString(&linkName, extension->LinkName);
   status = IoCreateSymbolicLink(&linkName, &deviceName);
@@ -48,10 +31,13 @@ NTSTATUS LumoAddDevice(PDRIVER_OBJECT driver, PDEVICE_OBJECT physicalDevice) {
   extension->DeviceDescriptor = nullptr;
   extension->InterfaceInformation = nullptr;
   extension->ConfigurationHandle = 0;
-  extension->Present = 1;
+  SetPresent(extension, 1);
   extension->OutstandingIo = 0;
   KeInitializeEvent(&extension->RemoveEvent, NotificationEvent, FALSE);
   extension->Channel.Pipe = nullptr;
+  // Free until a file owns it; a restart leaves an owned channel with its owner.
+  extension->Channel.Open = 0;
+  extension->OpenCount = 0;
   extension->PhysicalDeviceObject = physicalDevice;
 
   device->Flags &= ~DO_DEVICE_INITIALIZING;

@@ -52,6 +52,4 @@ void NameChannel(PDEVICE_EXTENSION extension) {
   std::memcpy(extension->BulkChannelName, channel.Name, (prefixLength + 1) * sizeof(WCHAR));
   std::memcpy(extension->BulkChannelName + prefixLength + 1, kBulkSuffix,
               sizeof(kBulkSuffix) - sizeof(WCHAR));
-  channel.Open = 0;
-  extension->OpenCount = 0;
 }

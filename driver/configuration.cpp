@@ -45,6 +45,8 @@ PUSB_CONFIGURATION_DESCRIPTOR FetchConfiguration(PDEVICE_EXTENSION extension, NT
   }
   std::memset(whole, 0, size);
   *status = FetchDescriptor(extension, USB_CONFIGURATION_DESCRIPTOR_TYPE, whole, size);
+  // Whoever walks the descriptor trusts its length, so it must not claim more than was fetched.
+  if (NT_SUCCESS(*status) && whole->wTotalLength > size) *status = STATUS_DEVICE_DATA_ERROR;
   if (!NT_SUCCESS(*status)) {
     ExFreePool(whole);
     return nullptr;
@@ -60,33 +62,36 @@ NTSTATUS TryAlternateSetting(PDEVICE_EXTENSION extension,
   if (urb == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   PUSB_INTERFACE_DESCRIPTOR interface =
       USBD_ParseConfigurationDescriptor(configuration, 0, alternate);
-  NTSTATUS status = STATUS_UNSUCCESSFUL;  // a missing alternate setting fails the attempt
-  if (interface != nullptr) {
-    USBD_INTERFACE_INFORMATION& entry = urb->UrbSelectConfiguration.Interface;
-    entry.Length = InterfaceInformationLength(interface->bNumEndpoints);
-    entry.InterfaceNumber = interface->bInterfaceNumber;
-    entry.AlternateSetting = interface->bAlternateSetting;
-    entry.NumberOfPipes = interface->bNumEndpoints;
-    for (ULONG i = 0; i < entry.NumberOfPipes; ++i) {
-      entry.Pipes[i].MaximumTransferSize = kPipeMaximumTransfer;
-    }
-    status = SubmitUrb(extension, urb);
-    extension->ConfigurationHandle = urb->UrbSelectConfiguration.ConfigurationHandle;
-    if (NT_SUCCESS(status)) {
-      // Held at least as long as the part of it that deconfiguring sends back.
-      const ULONG bytes = std::max<ULONG>(entry.Length, kHeldInterfaceBytes);
-      auto* held = static_cast<PUSBD_INTERFACE_INFORMATION>(AllocatePool(bytes));
-      if (held == nullptr) {
-        status = STATUS_INSUFFICIENT_RESOURCES;
-      } else {
-        std::memset(held, 0, bytes);
-        std::memcpy(held, &entry, entry.Length);
-        if (extension->InterfaceInformation != nullptr) {
-          ExFreePool(extension->InterfaceInformation);
-        }
-        extension->InterfaceInformation = held;
-      }
-    }
+  if (interface == nullptr) {
+    ExFreePool(urb);
+    return STATUS_UNSUCCESSFUL;  // a missing alternate setting fails the attempt
+  }
+  USBD_INTERFACE_INFORMATION& entry = urb->UrbSelectConfiguration.Interface;
+  entry.Length = InterfaceInformationLength(interface->bNumEndpoints);
+  entry.InterfaceNumber = interface->bInterfaceNumber;
+  entry.AlternateSetting = interface->bAlternateSetting;
+  entry.NumberOfPipes = interface->bNumEndpoints;
+  for (ULONG i = 0; i < entry.NumberOfPipes; ++i) {
+    entry.Pipes[i].MaximumTransferSize = kPipeMaximumTransfer;
+  }
+  // The copy is allocated before the camera is configured, so running out of pool cannot leave
+  // a configuration behind that nothing would undo. It is at least as long as the part of it
+  // that deconfiguring sends back.
+  const ULONG bytes = std::max<ULONG>(entry.Length, kHeldInterfaceBytes);
+  auto* held = static_cast<PUSBD_INTERFACE_INFORMATION>(AllocatePool(bytes));
+  if (held == nullptr) {
+    ExFreePool(urb);
+    return STATUS_INSUFFICIENT_RESOURCES;
+  }
+  const NTSTATUS status = SubmitUrb(extension, urb);
+  extension->ConfigurationHandle = urb->UrbSelectConfiguration.ConfigurationHandle;
+  if (NT_SUCCESS(status)) {
+    std::memset(held, 0, bytes);
+    std::memcpy(held, &entry, entry.Length);
+    ForgetInterface(extension);
+    extension->InterfaceInformation = held;
+  } else {
+    ExFreePool(held);
   }
   ExFreePool(urb);
   return status;
@@ -125,7 +130,13 @@ NTSTATUS Deconfigure(PDEVICE_EXTENSION extension) {
   std::memcpy(&select.Interface, held, kHeldInterfaceBytes);
   SubmitUrb(extension, urb);
   ExFreePool(urb);
-  ExFreePool(held);
-  extension->InterfaceInformation = nullptr;
+  ForgetInterface(extension);
   return STATUS_SUCCESS;
+}
+
+void ForgetInterface(PDEVICE_EXTENSION extension) {
+  if (extension->InterfaceInformation == nullptr) return;
+  ExFreePool(extension->InterfaceInformation);
+  extension->InterfaceInformation = nullptr;
+  extension->Channel.Pipe = nullptr;  // it pointed into the copy
 }

@@ -9,3 +9,5 @@
 NTSTATUS SelectConfiguration(PDEVICE_EXTENSION extension);
 // Success unless the request cannot be allocated; does nothing while unconfigured.
 NTSTATUS Deconfigure(PDEVICE_EXTENSION extension);
+// Frees the held interface information, and with it the channel's pipe.
+void ForgetInterface(PDEVICE_EXTENSION extension);

@@ -21,12 +21,16 @@ bool TakeChannel(PDEVICE_EXTENSION extension) {
   return InterlockedExchange8(&extension->Channel.Open, 1) == 0;
 }
 
+void GiveBackChannel(PDEVICE_EXTENSION extension) {
+  InterlockedExchange8(&extension->Channel.Open, 0);
+}
+
 }  // namespace
 
 NTSTATUS LumoDispatchCreate(PDEVICE_OBJECT device, PIRP irp) {
   PDEVICE_EXTENSION extension = ExtensionOf(device);
   AcquireOutstandingIo(extension);
-  if (!extension->Present) return CompleteAndRelease(device, irp, STATUS_DEVICE_DATA_ERROR, 0);
+  if (!IsPresent(extension)) return CompleteAndRelease(device, irp, STATUS_DEVICE_DATA_ERROR, 0);
   PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
   file->FsContext = nullptr;
   const UNICODE_STRING& requested = file->FileName;
@@ -43,7 +47,7 @@ NTSTATUS LumoDispatchCreate(PDEVICE_OBJECT device, PIRP irp) {
   if (!NT_SUCCESS(status)) {
     Deconfigure(extension);
     SendCameraMode(extension, kCameraStandby);
-    channel.Open = 0;  // the failed open must not keep the channel
+    GiveBackChannel(extension);  // the failed open must not keep the channel
     return CompleteAndRelease(device, irp, status, 0);
   }
   PUSBD_INTERFACE_INFORMATION interface = extension->InterfaceInformation;
@@ -51,7 +55,8 @@ NTSTATUS LumoDispatchCreate(PDEVICE_OBJECT device, PIRP irp) {
   file->FsContext = &channel;
   SendCameraMode(extension, kCameraActive);
   ResetPipe(extension, channel.Pipe);
-  ++extension->OpenCount;
+  // Power requests read the count on the PnP thread.
+  __atomic_add_fetch(&extension->OpenCount, 1, __ATOMIC_SEQ_CST);
   return CompleteAndRelease(device, irp, STATUS_SUCCESS, 0);
 }
 
@@ -61,13 +66,15 @@ NTSTATUS LumoDispatchClose(PDEVICE_OBJECT device, PIRP irp) {
   CHANNEL_RECORD& channel = extension->Channel;
   if (IoGetCurrentIrpStackLocation(irp)->FileObject->FsContext == &channel) {
     // The channel is given up last, so a new open cannot be undone by this close.
-    if (extension->Present) {
+    if (IsPresent(extension)) {
       Deconfigure(extension);
       SendCameraMode(extension, kCameraStandby);
       channel.Pipe = nullptr;
     }
-    if (extension->OpenCount > 0) --extension->OpenCount;
-    channel.Open = 0;
+    if (__atomic_load_n(&extension->OpenCount, __ATOMIC_SEQ_CST) > 0) {
+      __atomic_sub_fetch(&extension->OpenCount, 1, __ATOMIC_SEQ_CST);
+    }
+    GiveBackChannel(extension);
   }
   return CompleteAndRelease(device, irp, STATUS_SUCCESS, 0);
 }

@@ -55,5 +55,14 @@ inline PDEVICE_EXTENSION ExtensionOf(PDEVICE_OBJECT device) {
   return static_cast<PDEVICE_EXTENSION>(device->DeviceExtension);
 }
 
+// Removal clears the present flag while handlers on callers' threads test it; together with
+// the hold each handler takes first, this lets removal see every request that got past it.
+inline bool IsPresent(const DEVICE_EXTENSION* extension) {
+  return __atomic_load_n(&extension->Present, __ATOMIC_SEQ_CST) != 0;
+}
+inline void SetPresent(PDEVICE_EXTENSION extension, UCHAR present) {
+  __atomic_store_n(&extension->Present, present, __ATOMIC_SEQ_CST);
+}
+
 // All of the driver's pool memory carries this tag.
 constexpr ULONG kDriverPoolTag = PoolTag("Wdm ");

@@ -17,6 +17,7 @@ NTSTATUS CompleteAndRelease(PDEVICE_OBJECT device, PIRP irp, NTSTATUS status,
 
 extern "C" __attribute__((visibility("default"))) NTSTATUS DriverEntry(PDRIVER_OBJECT driver,
                                                                        PUNICODE_STRING) {
+  if (driver == nullptr || driver->DriverExtension == nullptr) return STATUS_INVALID_PARAMETER;
   driver->MajorFunction[IRP_MJ_CREATE] = LumoDispatchCreate;
   driver->MajorFunction[IRP_MJ_CLOSE] = LumoDispatchClose;
   driver->MajorFunction[IRP_MJ_READ] = LumoDispatchRead;

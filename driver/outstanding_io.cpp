@@ -6,8 +6,8 @@ void AcquireOutstandingIo(PDEVICE_EXTENSION extension) {
   InterlockedIncrement(&extension->OutstandingIo);
 }
 
-void ReleaseOutstandingIo(PDEVICE_EXTENSION extension) {
-  if (InterlockedDecrement(&extension->OutstandingIo) == 0) {
-    KeSetEvent(&extension->RemoveEvent, IO_NO_INCREMENT, FALSE);
-  }
+LONG ReleaseOutstandingIo(PDEVICE_EXTENSION extension) {
+  const LONG remaining = InterlockedDecrement(&extension->OutstandingIo);
+  if (remaining == 0) KeSetEvent(&extension->RemoveEvent, IO_NO_INCREMENT, FALSE);
+  return remaining;
 }

@@ -5,5 +5,5 @@
 #include "driver/device_extension.h"
 
 void AcquireOutstandingIo(PDEVICE_EXTENSION extension);
-// Sets the remove event when the count reaches 0.
-void ReleaseOutstandingIo(PDEVICE_EXTENSION extension);
+// Sets the remove event when the count reaches 0; the requests still in progress.
+LONG ReleaseOutstandingIo(PDEVICE_EXTENSION extension);

@@ -4,13 +4,12 @@
 
 #include "driver/channel_naming.h"
 #include "driver/configuration.h"
+#include "driver/device_names.h"
 #include "driver/dispatch.h"
 #include "driver/outstanding_io.h"
 #include "driver/usb_requests.h"
 
 namespace {
-
-constexpr WCHAR kDeviceName[] = u"\\Device\\LUMODRV0";
 
 UNICODE_STRING LinkNameOf(PDEVICE_EXTENSION extension) {
   UNICODE_STRING name;
@@ -28,9 +27,8 @@ void DeleteLinkIfRegistered(PDEVICE_EXTENSION extension) {
 // A stop took the link away; a new start puts it back, so the camera can be opened again.
 void RegisterLink(PDEVICE_EXTENSION extension) {
   if (!extension->LinkRegistered) {
-    WCHAR deviceText[sizeof(kDeviceName) / sizeof(WCHAR)];
-    std::memcpy(deviceText, kDeviceName, sizeof(kDeviceName));
-    deviceText[sizeof(kDeviceName) / sizeof(WCHAR) - 2] = extension->LinkName[kLinkNameLength - 2];
+    WCHAR deviceText[kDeviceNameLength];
+    FormatDeviceName(DeviceNumberOfLink(extension->LinkName), deviceText);
     UNICODE_STRING deviceName;
     RtlInitUnicodeString(&deviceName, deviceText);
     UNICODE_STRING link = LinkNameOf(extension);
@@ -82,22 +80,20 @@ NTSTATUS PassDown(PDEVICE_OBJECT device, PIRP irp) {
 
 NTSTATUS RemoveDevice(PDEVICE_OBJECT device, PIRP irp) {
   PDEVICE_EXTENSION extension = ExtensionOf(device);
-  extension->Present = 0;
+  SetPresent(extension, 0);
   DeleteLinkIfRegistered(extension);
-  Deconfigure(extension);
-  FreeDescriptor(extension);
-  if (extension->InterfaceInformation != nullptr) {
-    ExFreePool(extension->InterfaceInformation);
-    extension->InterfaceInformation = nullptr;
-  }
-  IoSkipCurrentIrpStackLocation(irp);
-  const NTSTATUS status = IoCallDriver(extension->LowerDeviceObject, irp);
-  // Requests finished earlier have set the event already; only those still running count.
+  // Requests that got past the present flag still use the configuration and the descriptor,
+  // so those go only once the last of them has given back its hold. Requests finished earlier
+  // have set the event already; only those still running count.
   KeClearEvent(&extension->RemoveEvent);
-  ReleaseOutstandingIo(extension);
-  if (extension->OutstandingIo > 0) {
+  if (ReleaseOutstandingIo(extension) > 0) {
     KeWaitForSingleObject(&extension->RemoveEvent, Executive, KernelMode, FALSE, nullptr);
   }
+  Deconfigure(extension);
+  FreeDescriptor(extension);
+  ForgetInterface(extension);  // still held when deconfiguring found no pool
+  IoSkipCurrentIrpStackLocation(irp);
+  const NTSTATUS status = IoCallDriver(extension->LowerDeviceObject, irp);
   IoDetachDevice(extension->LowerDeviceObject);
   IoDeleteDevice(device);
   return status;
@@ -133,6 +129,7 @@ NTSTATUS LumoDispatchPnp(PDEVICE_OBJECT device, PIRP irp) {
 NTSTATUS LumoDispatchPower(PDEVICE_OBJECT device, PIRP irp) {
   PDEVICE_EXTENSION extension = ExtensionOf(device);
   AcquireOutstandingIo(extension);
-  const NTSTATUS status = extension->OpenCount > 0 ? STATUS_INVALID_DEVICE_STATE : STATUS_SUCCESS;
+  const bool open = __atomic_load_n(&extension->OpenCount, __ATOMIC_SEQ_CST) > 0;
+  const NTSTATUS status = open ? STATUS_INVALID_DEVICE_STATE : STATUS_SUCCESS;
   return CompleteAndRelease(device, irp, status, 0);
 }

@@ -2,11 +2,16 @@
 // completes on the bus's time, and the completion gives back the read's hold.
 #include <cstring>
 
+#include "driver/channel_access.h"
 #include "driver/dispatch.h"
 #include "driver/outstanding_io.h"
 #include "driver/usb_requests.h"
 
 namespace {
+
+// A request block's length is 16 bits, which bounds the packets one transfer can describe.
+constexpr ULONG kMostIsochronousPackets =
+    (0xFFFF - GET_ISO_URB_SIZE(0)) / sizeof(USBD_ISO_PACKET_DESCRIPTOR);
 
 // May run on the bus thread: copies two values, gives back the hold, frees the URB.
 NTSTATUS ReadComplete(PDEVICE_OBJECT device, PIRP irp, PVOID context) {
@@ -62,12 +67,10 @@ PURB BuildBulkTransfer(const USBD_PIPE_INFORMATION& pipe, PMDL mdl, ULONG packet
 NTSTATUS LumoDispatchRead(PDEVICE_OBJECT device, PIRP irp) {
   PDEVICE_EXTENSION extension = ExtensionOf(device);
   AcquireOutstandingIo(extension);
-  if (!extension->Present) return CompleteAndRelease(device, irp, STATUS_DEVICE_DATA_ERROR, 0);
+  const NTSTATUS refusal = CheckChannelRequest(extension, irp);
+  if (!NT_SUCCESS(refusal)) return CompleteAndRelease(device, irp, refusal, 0);
   PIO_STACK_LOCATION location = IoGetCurrentIrpStackLocation(irp);
   CHANNEL_RECORD& channel = extension->Channel;
-  if (location->FileObject->FsContext != &channel) {
-    return CompleteAndRelease(device, irp, STATUS_INVALID_HANDLE, 0);
-  }
   PUSBD_PIPE_INFORMATION pipe = channel.Pipe;
   if (pipe == nullptr || pipe->MaximumPacketSize == 0) {
     return CompleteAndRelease(device, irp, STATUS_INVALID_PARAMETER, 0);
@@ -81,8 +84,7 @@ NTSTATUS LumoDispatchRead(PDEVICE_OBJECT device, PIRP irp) {
   PURB urb = nullptr;
   switch (pipe->PipeType) {
     case UsbdPipeTypeIsochronous:
-      // A transfer request block cannot describe more packets than its 16-bit length allows.
-      if (GET_ISO_URB_SIZE(packets) > 0xFFFF) {
+      if (packets > kMostIsochronousPackets) {
         return CompleteAndRelease(device, irp, STATUS_INVALID_PARAMETER, 0);
       }
       ResetPipe(extension, pipe);

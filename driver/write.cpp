@@ -1,7 +1,6 @@
 // A 15-byte command: a capture setup, a key reset, or a query answered in the writer's buffer.
-#include <cstring>
-
 #include "common/transport_command.h"
+#include "driver/channel_access.h"
 #include "driver/dispatch.h"
 #include "driver/outstanding_io.h"
 #include "driver/usb_requests.h"
@@ -9,12 +8,10 @@
 NTSTATUS LumoDispatchWrite(PDEVICE_OBJECT device, PIRP irp) {
   PDEVICE_EXTENSION extension = ExtensionOf(device);
   AcquireOutstandingIo(extension);
-  if (!extension->Present) return CompleteAndRelease(device, irp, STATUS_DEVICE_DATA_ERROR, 0);
+  const NTSTATUS refusal = CheckChannelRequest(extension, irp);
+  if (!NT_SUCCESS(refusal)) return CompleteAndRelease(device, irp, refusal, 0);
   PIO_STACK_LOCATION location = IoGetCurrentIrpStackLocation(irp);
   CHANNEL_RECORD& channel = extension->Channel;
-  if (location->FileObject->FsContext != &channel) {
-    return CompleteAndRelease(device, irp, STATUS_INVALID_HANDLE, 0);
-  }
   // A block shorter than a command cannot be one.
   auto* command = static_cast<TransportCommand*>(MmGetSystemAddressForMdl(irp->MdlAddress));
   if (command == nullptr || location->Parameters.Write.Length < sizeof(TransportCommand)) {

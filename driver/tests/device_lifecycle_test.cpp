@@ -1,10 +1,13 @@
 // Devices as cameras come and go: numbers, configuration and its fallbacks, power, stop and
 // start, removal with a read in flight, and what is left behind.
+#include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "driver/tests/driver_test_support.h"
 #include "platform/base/faults.h"
 #include "platform/kernel/pool.h"
+#include "platform/kernel/usb_descriptors.h"
 
 namespace lumo::test {
 namespace {
@@ -159,6 +162,135 @@ TEST_F(DeviceLifecycleTest, RemovalWaitsForTheReadInFlightAndLaterRequestsFail) 
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_TRUE(CloseHandle(file));
   EXPECT_EQ(kernel::PoolBlocksInUse(kDriverTag), 0);
+}
+
+TEST_F(DeviceLifecycleTest, RemovalUndoesTheConfigurationOnlyAfterTheRequestsInProgress) {
+  const int port = kernel::PlugCamera("sim:L1");
+  HANDLE file = OpenChannel(0, 2);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  // The capture write waits on the wire with its handler still running.
+  TheRecordingBus().HoldControlRequest(0x10);
+  TransportCommand capture = CaptureCommand(7, 1, 660, 482, 8);
+  BOOL written = FALSE;
+  std::thread writer([&] { written = WriteCommand(file, capture); });
+  ASSERT_TRUE(TheRecordingBus().WaitForHeldTransfer());
+  TheRecordingBus().ClearRecords();
+  TheRecordingBus().Unplug(port);
+  EXPECT_FALSE(kernel::WaitForPnpIdle(300)) << "removal must wait for the write";
+  EXPECT_TRUE(TheRecordingBus().Controls(USB_REQUEST_SET_CONFIGURATION).empty())
+      << "the configuration went while the write still used its pipe";
+  TheRecordingBus().HoldControlRequest(-1);
+  writer.join();
+  EXPECT_TRUE(kernel::WaitForPnpIdle(10000));
+  EXPECT_TRUE(written);
+  const auto unconfigure = TheRecordingBus().Controls(USB_REQUEST_SET_CONFIGURATION);
+  ASSERT_EQ(unconfigure.size(), 1u);
+  EXPECT_EQ(unconfigure[0].setup.value, 0);
+  EXPECT_TRUE(CloseHandle(file));
+  EXPECT_EQ(kernel::PoolBlocksInUse(kDriverTag), 0);
+}
+
+TEST_F(DeviceLifecycleTest, StopAndStartWithAChannelOpenKeepItWithItsOwner) {
+  const int port = kernel::PlugCamera("sim:L1");
+  auto camera = TheSimulatedBus().Camera(port);
+  HANDLE owner = OpenChannel(0, 2);
+  ASSERT_NE(owner, INVALID_HANDLE_VALUE);
+  const uint16_t packet = Query(owner).Shutter;
+  ASSERT_EQ(kernel::StopCamera(port), STATUS_SUCCESS);
+  EXPECT_EQ(camera->Configuration(), 0);
+
+  // The stop took the pipe away with the configuration.
+  std::vector<uint8_t> buffer(32u * packet);
+  DWORD read = 1;
+  EXPECT_FALSE(ReadFile(owner, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr));
+  EXPECT_EQ(kernel::LastDeviceStatus(), STATUS_INVALID_PARAMETER);
+  EXPECT_EQ(read, 0u);
+  EXPECT_EQ(Query(owner).Shutter, 0);
+
+  ASSERT_EQ(kernel::StartCamera(port), STATUS_SUCCESS);
+  EXPECT_EQ(OpenChannel(0, 2), INVALID_HANDLE_VALUE) << "the channel still has its owner";
+  EXPECT_EQ(kernel::LastDeviceStatus(), STATUS_INSUFFICIENT_RESOURCES);
+  EXPECT_EQ(kernel::SetCameraPower(port, PowerDeviceD3), STATUS_INVALID_DEVICE_STATE);
+  EXPECT_TRUE(CloseHandle(owner));
+  HANDLE next = OpenChannel(0, 2);
+  ASSERT_NE(next, INVALID_HANDLE_VALUE);
+  EXPECT_NE(camera->Configuration(), 0);
+  CloseHandle(next);
+}
+
+TEST_F(DeviceLifecycleTest, PoolRunningOutAsTheCameraTakesItsSettingLeavesNoStrayConfiguration) {
+  const int port = kernel::PlugCamera("sim:L1");
+  auto camera = TheSimulatedBus().Camera(port);
+  bool failed = false;
+  TheRecordingBus().SetAnswerFilter([&](const hardware::UsbSetup& setup, uint8_t*, uint32_t) {
+    if (setup.request == USB_REQUEST_SET_INTERFACE && !failed) {
+      failed = true;
+      base::FailNextAllocations(1);
+    }
+  });
+  // The bulk name makes one attempt only.
+  HANDLE file = OpenPath(DevicePath(0, "\\Channel2Bulk"));
+  base::FailNextAllocations(0);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(file != INVALID_HANDLE_VALUE, camera->Configuration() != 0)
+      << "configured exactly while a channel is open";
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  EXPECT_EQ(camera->Configuration(), 0);
+  EXPECT_EQ(camera->Mode(), hardware::CameraMode::kStandby);
+}
+
+// Rewrites every configuration descriptor the device sends (the whole one, not its head).
+void OnConfigurationDescriptor(const std::function<void(uint8_t* data, uint32_t length)>& change) {
+  TheRecordingBus().SetAnswerFilter(
+      [change](const hardware::UsbSetup& setup, uint8_t* data, uint32_t transferred) {
+        const bool configuration = setup.request == USB_REQUEST_GET_DESCRIPTOR &&
+                                   (setup.value >> 8) == USB_CONFIGURATION_DESCRIPTOR_TYPE;
+        if (configuration && transferred > sizeof(USB_CONFIGURATION_DESCRIPTOR)) {
+          change(data, transferred);
+        }
+      });
+}
+
+TEST_F(DeviceLifecycleTest, ConfigurationDescriptorClaimingMoreThanItsFetchFailsTheOpen) {
+  const int port = kernel::PlugCamera("sim:L1");
+  OnConfigurationDescriptor([](uint8_t* data, uint32_t) {
+    const int claimed = (data[2] | data[3] << 8) + 200;
+    data[2] = static_cast<uint8_t>(claimed);
+    data[3] = static_cast<uint8_t>(claimed >> 8);
+  });
+  EXPECT_EQ(OpenChannel(0, 2), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), kErrorCrc);
+  EXPECT_EQ(kernel::LastDeviceStatus(), STATUS_DEVICE_DATA_ERROR);
+  EXPECT_EQ(TheSimulatedBus().Camera(port)->Configuration(), 0);
+  EXPECT_EQ(TheSimulatedBus().Camera(port)->Mode(), hardware::CameraMode::kStandby);
+}
+
+TEST_F(DeviceLifecycleTest, ReadOfMorePacketsThanATransferDescribesIsRefused) {
+  kernel::PlugCamera("sim:L1");
+  // A camera with tiny isochronous packets.
+  constexpr uint16_t kTinyPacket = 4;
+  OnConfigurationDescriptor([](uint8_t* data, uint32_t length) {
+    for (uint32_t at = 0; at + 7 <= length && data[at] >= 2; at += data[at]) {
+      if (data[at + 1] == USB_ENDPOINT_DESCRIPTOR_TYPE &&
+          (data[at + 3] & USB_ENDPOINT_TYPE_MASK) == USB_ENDPOINT_TYPE_ISOCHRONOUS) {
+        data[at + 4] = kTinyPacket;
+        data[at + 5] = 0;
+      }
+    }
+  });
+  HANDLE file = OpenChannel(0, 2);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ASSERT_EQ(Query(file).Shutter, kTinyPacket);
+  // So many packets that their descriptors' size wraps around 32 bits; the caller's length is
+  // all the driver goes by before it asks the camera.
+  const DWORD length = 0x15555556u * kTinyPacket;
+  std::vector<uint8_t> buffer(4096, 0xA5);
+  DWORD read = 1;
+  EXPECT_FALSE(ReadFile(file, buffer.data(), length, &read, nullptr));
+  EXPECT_EQ(kernel::LastDeviceStatus(), STATUS_INVALID_PARAMETER);
+  EXPECT_EQ(read, 0u);
+  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0xA5), 4096);
+  CloseHandle(file);
 }
 
 TEST_F(DeviceLifecycleTest, PoolExhaustedAtCreateFailsTheOpenAndKeepsTheChannelFree) {

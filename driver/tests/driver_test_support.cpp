@@ -27,11 +27,15 @@ void DriverTest::SetUp() {
   TheSimulatedBus().SetIsochronousBandwidth(hardware::kDefaultIsochronousBandwidth);
   TheSimulatedBus().SetPace(hardware::BusPace::kFast);
   TheRecordingBus().HoldTransfers(false);
+  TheRecordingBus().HoldControlRequest(-1);
+  TheRecordingBus().SetAnswerFilter(nullptr);
   TheRecordingBus().ClearRecords();
 }
 
 void DriverTest::TearDown() {
   TheRecordingBus().HoldTransfers(false);
+  TheRecordingBus().HoldControlRequest(-1);
+  TheRecordingBus().SetAnswerFilter(nullptr);
   kernel::UnplugAllCameras();
 }
 

@@ -30,16 +30,30 @@ void RecordingBus::HoldTransfers(bool hold) {
   changed_.notify_all();
 }
 
+void RecordingBus::HoldControlRequest(int request) {
+  {
+    std::lock_guard lock(mutex_);
+    heldRequest_ = request;
+  }
+  changed_.notify_all();
+}
+
+void RecordingBus::SetAnswerFilter(AnswerFilter filter) {
+  std::lock_guard lock(mutex_);
+  filter_ = std::move(filter);
+}
+
 bool RecordingBus::WaitForHeldTransfer() {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return waiting_ > 0; });
 }
 
-void RecordingBus::PassGate() {
+void RecordingBus::PassGate(const std::function<bool()>& held) {
   std::unique_lock lock(mutex_);
+  if (!held()) return;
   ++waiting_;
   changed_.notify_all();
-  changed_.wait(lock, [this] { return !hold_; });
+  changed_.wait(lock, [&] { return !held(); });
   --waiting_;
 }
 
@@ -49,23 +63,30 @@ hardware::UsbStatus RecordingBus::ControlTransfer(int port, const hardware::UsbS
   if ((setup.requestType & 0x80) == 0 && data != nullptr) {
     record.data.assign(data, data + setup.length);
   }
+  AnswerFilter filter;
   {
     std::lock_guard lock(mutex_);
     controls_.push_back(std::move(record));
+    filter = filter_;
   }
-  return bus_.ControlTransfer(port, setup, data, transferred);
+  PassGate([&] { return heldRequest_ == setup.request; });
+  const hardware::UsbStatus status = bus_.ControlTransfer(port, setup, data, transferred);
+  if (filter && status == hardware::UsbStatus::kOk) {
+    filter(setup, data, transferred != nullptr ? *transferred : 0);
+  }
+  return status;
 }
 
 hardware::UsbStatus RecordingBus::IsochronousTransfer(int port, uint8_t endpoint, uint8_t* buffer,
                                                       uint32_t packetSize, uint32_t packets,
                                                       uint32_t* lengths) {
-  PassGate();
+  PassGate([this] { return hold_; });
   return bus_.IsochronousTransfer(port, endpoint, buffer, packetSize, packets, lengths);
 }
 
 hardware::UsbStatus RecordingBus::BulkTransfer(int port, uint8_t endpoint, uint8_t* buffer,
                                                uint32_t length, uint32_t* transferred) {
-  PassGate();
+  PassGate([this] { return hold_; });
   return bus_.BulkTransfer(port, endpoint, buffer, length, transferred);
 }
 

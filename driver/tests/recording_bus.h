@@ -1,8 +1,10 @@
 // A bus in front of a simulated bus that records every control transfer as it goes over the
-// wire and can hold data transfers at a gate, so a test can catch a read in flight.
+// wire, can hold data transfers or one kind of control transfer at a gate, so a test can catch
+// a request in flight, and can change what the device answers, so a test can play a faulty one.
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -27,8 +29,15 @@ class RecordingBus final : public hardware::UsbBus {
 
   // While held, data transfers wait at the gate before they reach the device.
   void HoldTransfers(bool hold);
+  // Control transfers with this bRequest wait at the gate; -1 lets them all through.
+  void HoldControlRequest(int request);
   // True once a transfer waits at the gate.
   bool WaitForHeldTransfer();
+
+  // Sees every control transfer after the device answered it and may change the answer.
+  using AnswerFilter =
+      std::function<void(const hardware::UsbSetup& setup, uint8_t* data, uint32_t transferred)>;
+  void SetAnswerFilter(AnswerFilter filter);
 
   void SetPortListener(PortListener listener) override { bus_.SetPortListener(listener); }
   int Plug(const std::string& name) override { return bus_.Plug(name); }
@@ -50,14 +59,17 @@ class RecordingBus final : public hardware::UsbBus {
   uint64_t FrameNumber() override { return bus_.FrameNumber(); }
 
  private:
-  void PassGate();
+  // Waits while `held` says so.
+  void PassGate(const std::function<bool()>& held);
 
   hardware::SimulatedBus& bus_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<ControlRecord> controls_;
   bool hold_ = false;
+  int heldRequest_ = -1;
   int waiting_ = 0;
+  AnswerFilter filter_;
 };
 
 }  // namespace lumo::test

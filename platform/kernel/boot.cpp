@@ -1,5 +1,8 @@
 // The kernel boots in a process on first use: it loads the camera driver, calls its entry and
 // lets the PnP manager bring up a device for every camera on the bus.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -26,6 +29,17 @@ Kernel& TheKernel() {
   return *kernel;
 }
 
+// How long the exit waits for the kernel's threads to finish the work they have.
+constexpr DWORD kShutdownMilliseconds = 2000;
+
+// The process that booted the kernel; a child forked from it has none of its threads.
+pid_t g_bootProcess = 0;
+
+// The kernel's threads end before the process tears down what they might still use.
+void ShutDownAtExit() {
+  if (getpid() == g_bootProcess) TheKernel().pnp->Shutdown(kShutdownMilliseconds);
+}
+
 PDRIVER_INITIALIZE LoadDriverEntry() {
   const std::string path = std::string(base::PlatformLibraryFolder()) + "/lumodrv.sys";
   HMODULE module = LoadLibraryA(path.c_str());
@@ -45,6 +59,8 @@ void Boot(Kernel& kernel) {
   PnpManager* pnp = kernel.pnp;
   kernel.bus->SetPortListener([pnp](int port, bool plugged) { pnp->PortChanged(port, plugged); });
   pnp->WaitIdle(INFINITE);
+  g_bootProcess = getpid();
+  std::atexit(ShutDownAtExit);
 }
 
 Kernel& BootedKernel() {

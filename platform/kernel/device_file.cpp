@@ -4,6 +4,7 @@
 #include "platform/kernel/irp_packet.h"
 #include "platform/kernel/object_directory.h"
 #include "platform/kernel/status_errors.h"
+#include "platform/kernel/synchronous_request.h"
 
 namespace lumo::kernel {
 namespace {
@@ -95,11 +96,6 @@ NTSTATUS DeviceFile::Send(UCHAR major, void* buffer, ULONG length, ULONG_PTR* in
   PDEVICE_OBJECT target = IoGetAttachedDevice(device_);
   PIRP irp = IoAllocateIrp(target->StackSize, FALSE);
   if (irp == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
-  KEVENT done;
-  KeInitializeEvent(&done, NotificationEvent, FALSE);
-  IO_STATUS_BLOCK result{};
-  irp->UserIosb = &result;
-  irp->UserEvent = &done;
   irp->UserBuffer = buffer;
   irp->RequestorMode = UserMode;
   irp->Tail.Overlay.OriginalFileObject = &file_;
@@ -119,12 +115,7 @@ NTSTATUS DeviceFile::Send(UCHAR major, void* buffer, ULONG length, ULONG_PTR* in
       irp->MdlAddress = mdl;
     }
   }
-  const NTSTATUS returned = IoCallDriver(target, irp);
-  // Every completion signals the event, so waiting is right whatever the driver returned, and
-  // it keeps the status block alive until the IRP is done with it.
-  KeWaitForSingleObject(&done, Executive, KernelMode, FALSE, nullptr);
-  *information = result.Information;
-  return returned == STATUS_PENDING ? result.Status : returned;
+  return CallAndWait(target, irp, information);
 }
 
 }  // namespace lumo::kernel

@@ -36,11 +36,13 @@ std::chrono::steady_clock::time_point Deadline(LONGLONG timeout) {
 }  // namespace
 
 void KeInitializeEvent(PKEVENT event, EVENT_TYPE type, BOOLEAN state) {
+  if (event == nullptr) return;
   event->Type = type;
   event->SignalState = state ? 1 : 0;
 }
 
 LONG KeSetEvent(PKEVENT event, KPRIORITY, BOOLEAN) {
+  if (event == nullptr) return 0;
   EventWaits& waits = TheEventWaits();
   LONG previous;
   {
@@ -53,11 +55,13 @@ LONG KeSetEvent(PKEVENT event, KPRIORITY, BOOLEAN) {
 }
 
 void KeClearEvent(PKEVENT event) {
+  if (event == nullptr) return;
   std::lock_guard lock(TheEventWaits().mutex);
   event->SignalState = 0;
 }
 
 LONG KeReadStateEvent(PKEVENT event) {
+  if (event == nullptr) return 0;
   std::lock_guard lock(TheEventWaits().mutex);
   return event->SignalState;
 }
@@ -65,6 +69,7 @@ LONG KeReadStateEvent(PKEVENT event) {
 NTSTATUS KeWaitForSingleObject(PVOID object, KWAIT_REASON, KPROCESSOR_MODE, BOOLEAN,
                                PLARGE_INTEGER timeout) {
   auto* event = static_cast<PKEVENT>(object);
+  if (event == nullptr) return STATUS_INVALID_PARAMETER;
   EventWaits& waits = TheEventWaits();
   std::unique_lock lock(waits.mutex);
   auto signalled = [event] { return event->SignalState != 0; };

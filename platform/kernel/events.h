@@ -22,6 +22,7 @@ using PKEVENT = KEVENT*;
 using KPRIORITY = LONG;
 constexpr KPRIORITY IO_NO_INCREMENT = 0;
 
+// A null event is ignored (a wait for one fails with STATUS_INVALID_PARAMETER).
 LUMO_KERNEL_API void KeInitializeEvent(PKEVENT event, EVENT_TYPE type, BOOLEAN state);
 // Returns the previous state. The event is not touched after it is set, so a waiter may release
 // its memory as soon as it wakes.

@@ -115,6 +115,12 @@ NTSTATUS IoCallDriver(PDEVICE_OBJECT device, PIRP irp) {
   irp->Tail.Overlay.CurrentStackLocation--;
   PIO_STACK_LOCATION location = IoGetCurrentIrpStackLocation(irp);
   location->DeviceObject = device;
+  if (location->MajorFunction > IRP_MJ_MAXIMUM_FUNCTION) {
+    irp->IoStatus.Status = STATUS_INVALID_DEVICE_REQUEST;
+    irp->IoStatus.Information = 0;
+    IoCompleteRequest(irp, IO_NO_INCREMENT);
+    return STATUS_INVALID_DEVICE_REQUEST;
+  }
   return device->DriverObject->MajorFunction[location->MajorFunction](device, irp);
 }
 

@@ -114,6 +114,7 @@ PDRIVER_OBJECT CreateDriverObject(std::u16string_view name, PDRIVER_INITIALIZE i
 using lumo::kernel::TheDirectory;
 
 void RtlInitUnicodeString(PUNICODE_STRING target, PCWSTR source) {
+  if (target == nullptr) return;
   size_t length = 0;
   if (source != nullptr) {
     while (source[length] != 0) ++length;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/kernel/synchronous_request.h"
 #include "platform/kernel/usb_bus_driver.h"
 
 namespace lumo::kernel {
@@ -13,19 +14,12 @@ NTSTATUS SendAndWait(PDEVICE_OBJECT device, UCHAR major, UCHAR minor,
   PDEVICE_OBJECT top = IoGetAttachedDevice(device);
   PIRP irp = IoAllocateIrp(top->StackSize, FALSE);
   if (irp == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
-  KEVENT done;
-  KeInitializeEvent(&done, NotificationEvent, FALSE);
-  IO_STATUS_BLOCK result{};
-  irp->UserIosb = &result;
-  irp->UserEvent = &done;
   irp->IoStatus.Status = STATUS_NOT_SUPPORTED;  // what a request no driver handles ends with
   PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
   next->MajorFunction = major;
   next->MinorFunction = minor;
   if (fill) fill(next);
-  const NTSTATUS returned = IoCallDriver(top, irp);
-  KeWaitForSingleObject(&done, Executive, KernelMode, FALSE, nullptr);
-  return returned == STATUS_PENDING ? result.Status : returned;
+  return CallAndWait(top, irp);
 }
 
 }  // namespace
@@ -41,10 +35,8 @@ NTSTATUS SendPowerRequest(PDEVICE_OBJECT device, DEVICE_POWER_STATE state) {
   });
 }
 
-PnpManager::PnpManager(hardware::UsbBus& bus, PDRIVER_OBJECT driver) : bus_(bus), driver_(driver) {
-  // The manager lives as long as the process; its thread is never joined.
-  std::thread([this] { Run(); }).detach();
-}
+PnpManager::PnpManager(hardware::UsbBus& bus, PDRIVER_OBJECT driver)
+    : bus_(bus), driver_(driver), thread_([this] { Run(); }) {}
 
 void PnpManager::PortChanged(int port, bool plugged) {
   Post([this, port, plugged] { plugged ? Arrive(port) : Depart(port); });
@@ -52,7 +44,7 @@ void PnpManager::PortChanged(int port, bool plugged) {
 
 bool PnpManager::WaitIdle(DWORD milliseconds) {
   std::unique_lock lock(mutex_);
-  auto idle = [this] { return tasks_.empty() && !busy_; };
+  auto idle = [this] { return (tasks_.empty() && !busy_) || finished_; };
   if (milliseconds == INFINITE) {
     changed_.wait(lock, idle);
     return true;
@@ -84,12 +76,31 @@ NTSTATUS PnpManager::SetPower(int port, DEVICE_POWER_STATE state) {
   });
 }
 
-void PnpManager::Post(std::function<void()> task) {
+void PnpManager::Shutdown(DWORD milliseconds) {
+  const bool posted = Post([this] {
+    for (auto& [port, node] : nodes_) StopPhysicalDeviceTransfers(node.physicalDevice);
+  });
+  std::unique_lock lock(mutex_);
+  shuttingDown_ = true;
+  changed_.notify_all();
+  if (!posted || !thread_.joinable()) return;
+  if (changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                        [this] { return finished_; })) {
+    lock.unlock();
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
+}
+
+bool PnpManager::Post(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
+    if (shuttingDown_) return false;
     tasks_.push_back(std::move(task));
   }
   changed_.notify_all();
+  return true;
 }
 
 NTSTATUS PnpManager::Call(std::function<NTSTATUS()> task) {
@@ -100,13 +111,14 @@ NTSTATUS PnpManager::Call(std::function<NTSTATUS()> task) {
     NTSTATUS status = STATUS_UNSUCCESSFUL;
   };
   auto outcome = std::make_shared<Outcome>();
-  Post([outcome, task = std::move(task)] {
+  const bool posted = Post([outcome, task = std::move(task)] {
     const NTSTATUS status = task();
     std::lock_guard lock(outcome->mutex);
     outcome->status = status;
     outcome->finished = true;
     outcome->done.notify_all();
   });
+  if (!posted) return STATUS_NO_SUCH_DEVICE;
   std::unique_lock lock(outcome->mutex);
   outcome->done.wait(lock, [&] { return outcome->finished; });
   return outcome->status;
@@ -115,7 +127,12 @@ NTSTATUS PnpManager::Call(std::function<NTSTATUS()> task) {
 void PnpManager::Run() {
   std::unique_lock lock(mutex_);
   while (true) {
-    changed_.wait(lock, [this] { return !tasks_.empty(); });
+    changed_.wait(lock, [this] { return !tasks_.empty() || shuttingDown_; });
+    if (tasks_.empty()) {
+      finished_ = true;
+      changed_.notify_all();
+      return;
+    }
     std::function<void()> task = std::move(tasks_.front());
     tasks_.pop_front();
     busy_ = true;

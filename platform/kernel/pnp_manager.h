@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "hardware/usb_bus.h"
 #include "platform/kernel/irp.h"
@@ -31,13 +32,19 @@ class PnpManager {
   NTSTATUS Start(int port);
   NTSTATUS SetPower(int port, DEVICE_POWER_STATE state);
 
+  // At process exit: ends the bus threads, then its own, once the work already posted is done.
+  // A thread still busy after `milliseconds` (a request waiting on one that never completes) is
+  // left to the exit. Later changes and requests are not handled.
+  void Shutdown(DWORD milliseconds);
+
  private:
   struct Node {
     PDEVICE_OBJECT physicalDevice;
     bool added;
   };
 
-  void Post(std::function<void()> task);
+  // False once shut down.
+  bool Post(std::function<void()> task);
   NTSTATUS Call(std::function<NTSTATUS()> task);
   void Run();
   void Arrive(int port);
@@ -52,6 +59,9 @@ class PnpManager {
   std::condition_variable changed_;
   std::deque<std::function<void()>> tasks_;
   bool busy_ = false;
+  bool shuttingDown_ = false;  // no more tasks are taken
+  bool finished_ = false;      // the thread has left its loop
+  std::thread thread_;
 };
 
 // Sends a PnP or power request to the top of the stack that holds `device` and waits for it.

@@ -1,5 +1,7 @@
-// The pool is one arena reserved once in the low address space and carved into blocks of a few
-// size classes; freed blocks are kept for reuse, so steady I/O never reaches the C allocator.
+// The pool is one arena reserved once and carved into blocks of a few size classes; freed blocks
+// are kept for reuse, so steady I/O never reaches the C allocator. A block's 32-bit value is its
+// offset in the arena, so the arena may lie anywhere: no low mapping is needed, which some hosts
+// refuse and which the address sanitizer's shadow crowds.
 #include "platform/kernel/pool.h"
 
 #include <sys/mman.h>
@@ -24,6 +26,7 @@ namespace lumo::kernel {
 namespace {
 
 constexpr size_t kArenaSize = size_t{128} << 20;
+static_assert(kArenaSize < 0xFFFFFFFF, "offsets in the arena are 32-bit values");
 constexpr size_t kSmallestBlock = 64;
 constexpr int kClassCount = 16;              // 64 bytes to 2 MB
 constexpr uint32_t kLiveMagic = 0x4C4F4F50;  // "POOL"
@@ -45,7 +48,7 @@ class Pool {
  public:
   Pool() {
     void* arena = mmap(nullptr, kArenaSize, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (arena == MAP_FAILED) return;
     base_ = static_cast<char*>(arena);
     LUMO_POISON(base_, kArenaSize);
@@ -83,6 +86,18 @@ class Pool {
   bool Contains(const void* address) const {
     const char* p = static_cast<const char*>(address);
     return base_ != nullptr && p >= base_ && p < base_ + kArenaSize;
+  }
+
+  // Every block starts with its header, so no block address is the arena's start: offset 0 is
+  // free to mean null.
+  ULONG ValueOf(const void* address) const {
+    if (address == nullptr) return 0;
+    if (!Contains(address) || address == base_) return kNotPoolAddress;
+    return static_cast<ULONG>(static_cast<const char*>(address) - base_);
+  }
+  void* AddressOf(ULONG value) const {
+    if (base_ == nullptr || value == 0 || value >= kArenaSize) return nullptr;
+    return base_ + value;
   }
 
   int LiveBlocks(ULONG tag) {
@@ -139,14 +154,6 @@ PVOID ExAllocatePoolWithTag(POOL_TYPE, SIZE_T bytes, ULONG tag) {
 
 void ExFreePool(PVOID block) { lumo::kernel::ThePool().Free(block); }
 
-ULONG PoolAddressValue(const void* address) {
-  if (address == nullptr) return 0;
-  if (!lumo::kernel::ThePool().Contains(address)) return kNotPoolAddress;
-  return static_cast<ULONG>(reinterpret_cast<uintptr_t>(address));
-}
+ULONG PoolAddressValue(const void* address) { return lumo::kernel::ThePool().ValueOf(address); }
 
-PVOID PoolAddressFromValue(ULONG value) {
-  void* address = reinterpret_cast<void*>(static_cast<uintptr_t>(value));
-  if (value == 0 || !lumo::kernel::ThePool().Contains(address)) return nullptr;
-  return address;
-}
+PVOID PoolAddressFromValue(ULONG value) { return lumo::kernel::ThePool().AddressOf(value); }

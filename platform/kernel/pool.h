@@ -1,5 +1,6 @@
-// The executive pool. Every block lives in one arena in the low 4 GB of the address space, so a
-// pool address fits the 32-bit fields of the USB structures, as it did on the original platform.
+// The executive pool. Every block lives in one arena smaller than 4 GB, so a pool block is named
+// by a 32-bit value (its offset in the arena) and fits the 32-bit fields of the USB structures,
+// as a pool address did on the original platform, wherever the host maps the arena.
 #pragma once
 
 #include "platform/kernel/kernel_types.h"
@@ -23,7 +24,7 @@ constexpr ULONG PoolTag(const char (&text)[5]) {
 }
 
 // The 32-bit value of a pool address: 0 for null, kNotPoolAddress for an address outside the
-// pool (which no value maps back to).
+// pool (which no value maps back to). Values are not addresses.
 constexpr ULONG kNotPoolAddress = 0xFFFFFFFF;
 LUMO_KERNEL_API ULONG PoolAddressValue(const void* address);
 // The pool address of a 32-bit value, or null.

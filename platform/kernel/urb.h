@@ -1,7 +1,7 @@
 // USB request blocks as the USB driver interface passes them down the device stack with
 // IOCTL_INTERNAL_USB_SUBMIT_URB. Handles are 32-bit values, and the configuration descriptor of
-// a selection is a 32-bit pool address, so the interface entry is 16 + 20 bytes per pipe and a
-// selection with one pipe is 60 bytes, as the original platform laid them out.
+// a selection is named by its 32-bit pool value, so the interface entry is 16 + 20 bytes per pipe
+// and a selection with one pipe is 60 bytes, as the original platform laid them out.
 #pragma once
 
 #include "platform/kernel/mdl.h"
@@ -82,7 +82,7 @@ constexpr USHORT InterfaceInformationLength(ULONG pipes) {
                              pipes * sizeof(USBD_PIPE_INFORMATION));
 }
 
-// A 32-bit pool address in a request block.
+// A pool block in a request block, by its 32-bit pool value.
 template <typename T>
 struct PoolPointer32 {
   ULONG Value;  // 0: none

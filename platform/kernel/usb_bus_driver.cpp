@@ -96,13 +96,16 @@ class PhysicalDevice {
     worker_ = std::thread([this] { RunTransfers(); });
   }
 
-  ~PhysicalDevice() {
+  ~PhysicalDevice() { StopTransfers(); }
+
+  // Runs the transfers queued so far, then ends the bus thread; later ones fail.
+  void StopTransfers() {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
     changed_.notify_all();
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
   }
 
   NTSTATUS Submit(PIRP irp) {
@@ -165,7 +168,7 @@ class PhysicalDevice {
   NTSTATUS Queue(PIRP irp) {
     IoMarkIrpPending(irp);
     std::unique_lock lock(mutex_);
-    if (gone_) {
+    if (gone_ || stopping_) {
       lock.unlock();
       CompleteUrb(irp, UrbOf(irp), kUrbGone);
       return STATUS_PENDING;
@@ -379,8 +382,13 @@ class PhysicalDevice {
         static_cast<uint8_t*>(TransferAddress(transfer.TransferBuffer, transfer.TransferBufferMDL));
     const ULONG packets = transfer.NumberOfPackets;
     const ULONG length = transfer.TransferBufferLength;
-    if (packets == 0 || buffer == nullptr || pipe.maximumPacket == 0 ||
-        transfer.Hdr.Length < GET_ISO_URB_SIZE(packets)) {
+    // Counted against the block's own length, as a size in bytes could wrap around.
+    const ULONG describedPackets =
+        transfer.Hdr.Length < GET_ISO_URB_SIZE(0)
+            ? 0
+            : (transfer.Hdr.Length - GET_ISO_URB_SIZE(0)) / sizeof(USBD_ISO_PACKET_DESCRIPTOR);
+    if (packets == 0 || packets > describedPackets || buffer == nullptr ||
+        pipe.maximumPacket == 0) {
       return kUrbInvalid;
     }
     // Each packet gets the room up to the next one (or the buffer's end), never more.
@@ -547,6 +555,10 @@ PDEVICE_OBJECT CreatePhysicalDevice(hardware::UsbBus& bus, int port) {
 }
 
 void MarkPhysicalDeviceGone(PDEVICE_OBJECT physicalDevice) { DeviceOf(physicalDevice)->MarkGone(); }
+
+void StopPhysicalDeviceTransfers(PDEVICE_OBJECT physicalDevice) {
+  DeviceOf(physicalDevice)->StopTransfers();
+}
 
 void DeletePhysicalDevice(PDEVICE_OBJECT physicalDevice) {
   delete DeviceOf(physicalDevice);

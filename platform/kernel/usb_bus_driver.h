@@ -12,6 +12,9 @@ namespace lumo::kernel {
 PDEVICE_OBJECT CreatePhysicalDevice(hardware::UsbBus& bus, int port);
 // The device was unplugged: transfers that have not started are cancelled, later ones fail.
 void MarkPhysicalDeviceGone(PDEVICE_OBJECT physicalDevice);
+// At process exit: runs the transfers queued so far and ends the bus thread; later transfers
+// fail as they do once the device is unplugged.
+void StopPhysicalDeviceTransfers(PDEVICE_OBJECT physicalDevice);
 // After the stack above is gone: stops the bus thread and deletes the device object.
 void DeletePhysicalDevice(PDEVICE_OBJECT physicalDevice);
 

@@ -137,6 +137,20 @@ INSTANTIATE_TEST_SUITE_P(
                       RoutineCase{STATUS_CANCELLED, false, false, true, true, true},
                       RoutineCase{STATUS_CANCELLED, true, false, false, true, false}));
 
+TEST_F(IrpCompletionTest, RequestBeyondTheDispatchTableIsRefusedAndCompleted) {
+  KEVENT done;
+  KeInitializeEvent(&done, NotificationEvent, FALSE);
+  IO_STATUS_BLOCK result{};
+  PIRP irp = IoAllocateIrp(stack_.upper->StackSize, FALSE);
+  ASSERT_NE(irp, nullptr);
+  irp->UserIosb = &result;
+  irp->UserEvent = &done;
+  IoGetNextIrpStackLocation(irp)->MajorFunction = 0xF0;
+  EXPECT_EQ(IoCallDriver(stack_.upper, irp), STATUS_INVALID_DEVICE_REQUEST);
+  EXPECT_EQ(KeReadStateEvent(&done), 1);
+  EXPECT_EQ(result.Status, STATUS_INVALID_DEVICE_REQUEST);
+}
+
 TEST(EventTest, WaitWithTimeoutReturnsTimeoutThenSuccessOnceSet) {
   KEVENT event;
   KeInitializeEvent(&event, SynchronizationEvent, FALSE);
