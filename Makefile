@@ -30,11 +30,7 @@ bench:
 
 demo: setup
 	@cmake --preset default >/dev/null && cmake --build --preset default -j $(JOBS)
-	@echo "Built deliverables:" && cd build/default && find lib/lumo -maxdepth 2 -type f \( -name '*.DLL' -o -name '*.dll' -o -name '*.sys' -o -name '*.ds' \) | sort
-
-fuzz: setup
-	@cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j $(JOBS)
-	@for fuzzer in build/fuzz/fuzz/*; do echo "== $$fuzzer"; $$fuzzer -max_total_time=$(FUZZ_SECONDS) || exit 1; done
+	@build/default/bin/lumocap --camera L1 --size CIF --bits 24 --frames 30 --out out --save all --format png
 
 clean:
 	rm -rf build

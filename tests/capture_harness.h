@@ -1,0 +1,114 @@
+// What the end-to-end tests share: the controller bound as lumocap binds it, simulated cameras
+// plugged for the life of a scope, an open controller, the settings in the registry, and an
+// independent measurement of the brightness the automatic exposure regulates.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/lumocap/controller_binding.h"
+#include "tools/lumocap/dib_picture.h"
+
+namespace lumo::test {
+
+// The controller and colour libraries, loaded once for the whole test process.
+capture::ControllerBinding& Controller();
+
+// One simulated camera on an otherwise empty bus, by model name ("L1", "S1", "S2").
+class PluggedCamera {
+ public:
+  explicit PluggedCamera(const std::string& model);
+  ~PluggedCamera();
+  PluggedCamera(const PluggedCamera&) = delete;
+  PluggedCamera& operator=(const PluggedCamera&) = delete;
+
+  void Unplug();
+  void Replug();
+  // Camera setups started since it was plugged (each is one frame sent).
+  uint32_t FramesSent() const;
+
+ private:
+  std::string name_;
+  int port_ = -1;
+};
+
+// The controller open from construction to destruction.
+class OpenController {
+ public:
+  explicit OpenController(int32_t threadPermission);
+  ~OpenController();
+  OpenController(const OpenController&) = delete;
+  OpenController& operator=(const OpenController&) = delete;
+
+  bool IsOpen() const { return open_; }
+  const RECT& PictureRect() const { return rect_; }
+  int32_t Close();
+
+ private:
+  bool open_ = false;
+  RECT rect_{};
+};
+
+// A destination header of the given size and depth, with an optional control word.
+BITMAPINFOHEADER DestinationHeader(int32_t width, int32_t height, uint16_t bits,
+                                   DWORD controlWord = 0);
+
+struct PictureSize {
+  int32_t width;
+  int32_t height;
+  bool operator==(const PictureSize&) const = default;
+};
+// The output sizes the open camera offers, as a client lists them.
+std::vector<PictureSize> OfferedSizes();
+
+CSVideoSource CurrentSource();
+CSVideoFormat CurrentFormat();
+
+// Settings under HKEY_CURRENT_USER\SOFTWARE\Orvik\Lumo (and its "USB" subkey for the transport).
+void StoreNumber(const char* name, DWORD value, const char* subKey = nullptr);
+void StoreText(const char* name, const char* text);
+std::optional<DWORD> StoredNumber(const char* name);
+
+// The brightness above black that the automatic exposure measures on a raw frame of `format`:
+// the mean of a sparse grid of samples of the four mosaic phases less the black level.
+int RawBrightness(const uint8_t* frame, const CSVideoFormat& format);
+// One raw frame at the current exposure, and its brightness.
+int MeasureRawBrightness();
+
+struct ChannelMeans {
+  double r;
+  double g;
+  double b;
+};
+// Mean colour over a rectangle given as fractions of the picture (left, top, right, bottom).
+ChannelMeans MeanColour(const capture::DibPicture& picture, double left, double top, double right,
+                        double bottom);
+
+struct ExposureTrace {
+  std::vector<uint16_t> shutter;
+  std::vector<uint16_t> gain;
+  // True when the last `frames` entries are all equal.
+  bool UnchangedOver(size_t frames) const;
+};
+
+// Asks for frames at the camera's pace, as a video client does. With the transport's reader
+// thread running, a request that finds no new frame gets the previous one again; so each request
+// but the first waits until the camera has sent a frame since the last one.
+class PacedCapture {
+ public:
+  explicit PacedCapture(const PluggedCamera& camera);
+  // One frame into `destination`; false when the camera sent nothing for a long time.
+  bool Capture(uint8_t* destination);
+  // `frames` frames into `picture`, with the Shutter and Gain after each.
+  ExposureTrace CaptureFrames(capture::DibPicture& picture, int frames);
+
+ private:
+  const PluggedCamera& camera_;
+  const bool readerThread_;
+  bool first_ = true;
+  uint32_t seen_ = 0;
+};
+
+}  // namespace lumo::test

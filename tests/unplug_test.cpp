@@ -1,0 +1,98 @@
+// Pulling the camera out while frames are being captured: every call of the controller still
+// returns, and once the camera is back a new open captures pictures again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "hardware/usb_bus.h"
+#include "platform/kernel/kernel_test_api.h"
+#include "tests/capture_harness.h"
+#include "tests/support/scoped_env.h"
+
+namespace lumo::test {
+namespace {
+
+constexpr int kFramesAfterUnplug = 10;
+constexpr int kMaxCallsForFreshFrames = 400;
+// Long enough for a realtime frame to be under way on the bus.
+constexpr auto kUnplugDelay = std::chrono::milliseconds(40);
+
+// Frames move at the bus's real pace, so the camera goes while a transfer is in progress.
+class RealtimeBus {
+ public:
+  RealtimeBus() { kernel::KernelBus().SetPace(hardware::BusPace::kRealtime); }
+  ~RealtimeBus() { kernel::KernelBus().SetPace(hardware::BusPace::kFast); }
+};
+
+struct UnplugCase {
+  const char* model;
+  int32_t threadPermission;
+};
+
+std::string Name(const testing::TestParamInfo<UnplugCase>& info) {
+  return std::string(info.param.model) + (info.param.threadPermission == 1 ? "_multi" : "_single");
+}
+
+class Unplug : public testing::TestWithParam<UnplugCase> {};
+
+TEST_P(Unplug, EveryCallReturnsAndAReplugOpensAgain) {
+  ScopedLumoHome home;
+  PluggedCamera camera(GetParam().model);
+  const RealtimeBus realtime;
+  {
+    OpenController open(GetParam().threadPermission);
+    ASSERT_TRUE(open.IsOpen());
+    BITMAPINFOHEADER request = DestinationHeader(320, 240, 24);
+    ASSERT_EQ(Controller().CheckDestFormat(&request), 1);
+    capture::DibPicture picture(request);
+    ASSERT_EQ(Controller().CaptureFromDevice(picture.Pixels()), 1);
+
+    std::thread unplugger([&] {
+      std::this_thread::sleep_for(kUnplugDelay);
+      camera.Unplug();
+    });
+    Controller().CaptureFromDevice(picture.Pixels());
+    unplugger.join();
+    for (int i = 0; i < kFramesAfterUnplug; ++i) {
+      EXPECT_EQ(Controller().CaptureFromDevice(picture.Pixels()), 1);
+    }
+    const CSVideoFormat format = CurrentFormat();
+    std::vector<uint8_t> raw(size_t(format.FrameWidth) * format.FrameHeight + 2048);
+    Controller().GetOneFrameFromDevice(raw.data());
+    char report[512];
+    Controller().GetHardwareInfo(report, sizeof report);
+    int32_t multiThread = -1;
+    Controller().TransDLLSystemInfo(2, &multiThread);
+    BITMAPINFOHEADER again = DestinationHeader(176, 144, 16);
+    EXPECT_EQ(Controller().CheckDestFormat(&again), 1);
+    EXPECT_EQ(Controller().InitDestBIHeader(&again), 1);
+    EXPECT_EQ(open.Close(), 1);
+  }
+  {
+    OpenController withoutCamera(GetParam().threadPermission);
+    EXPECT_FALSE(withoutCamera.IsOpen());
+  }
+
+  camera.Replug();
+  OpenController reopened(GetParam().threadPermission);
+  ASSERT_TRUE(reopened.IsOpen());
+  BITMAPINFOHEADER request = DestinationHeader(320, 240, 24);
+  ASSERT_EQ(Controller().CheckDestFormat(&request), 1);
+  capture::DibPicture picture(request);
+  const uint32_t sentBefore = camera.FramesSent();
+  for (int calls = 0; camera.FramesSent() < sentBefore + 2; ++calls) {
+    ASSERT_LT(calls, kMaxCallsForFreshFrames) << "the camera sends no frames after the replug";
+    ASSERT_EQ(Controller().CaptureFromDevice(picture.Pixels()), 1);
+  }
+  EXPECT_GT(picture.MeanLuminance(), 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCameras, Unplug,
+                         testing::Values(UnplugCase{"L1", 0}, UnplugCase{"L1", 1},
+                                         UnplugCase{"S1", 0}, UnplugCase{"S1", 1},
+                                         UnplugCase{"S2", 0}, UnplugCase{"S2", 1}),
+                         Name);
+
+}  // namespace
+}  // namespace lumo::test

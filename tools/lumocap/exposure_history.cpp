@@ -1,0 +1,12 @@
+#include "tools/lumocap/exposure_history.h"
+
+namespace lumo::capture {
+
+ExposureHistory::ExposureHistory(Exposure start) : current_(start) {}
+
+void ExposureHistory::Add(Exposure next) {
+  unchangedFrames_ = next == current_ ? unchangedFrames_ + 1 : 0;
+  current_ = next;
+}
+
+}  // namespace lumo::capture

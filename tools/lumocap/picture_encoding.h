@@ -1,0 +1,19 @@
+// A captured picture as file bytes: BMP (the packed DIB as received, behind a file header, with a
+// grey palette at 8 bits) and PNG (grey at 8 bits, RGB otherwise). Each encoder reuses `out`, so a
+// steady stream of same-sized pictures does not grow it again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/lumocap/dib_picture.h"
+
+namespace lumo::capture {
+
+void EncodeBmp(const DibPicture& picture, std::vector<uint8_t>* out);
+
+// Returns an error text, empty on success.
+std::string EncodePng(const DibPicture& picture, std::vector<uint8_t>* out);
+
+}  // namespace lumo::capture
