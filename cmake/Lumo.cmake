@@ -164,7 +164,8 @@ function(lumo_add_module name)
   target_link_options(${name} PRIVATE ${LUMO_NO_UNDEFINED} -Wl,--version-script=${version_script})
 endfunction()
 
-# A GoogleTest program run by CTest. Every test process gets a registry home of its own.
+# A GoogleTest program run by CTest. Every test process gets a registry home of its own and the
+# headless display, whatever the developer's session has; a test of the X11 display asks for it.
 function(lumo_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -172,7 +173,8 @@ function(lumo_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "LUMO_HOME=${CMAKE_BINARY_DIR}/test-home/${name};LUMO_STAGE=${LUMO_STAGE}")
+    ENVIRONMENT
+    "LUMO_HOME=${CMAKE_BINARY_DIR}/test-home/${name};LUMO_STAGE=${LUMO_STAGE};LUMO_DISPLAY=headless")
 endfunction()
 
 # A libFuzzer target for code that parses outside input.

@@ -7,10 +7,10 @@
 #include "common/cs_video_format.h"
 #include "common/cs_video_source.h"
 #include "common/device_profile.h"
-#include "controller/destination_header.h"
 #include "controller/loaded_library.h"
 #include "controller/transport_entry_points.h"
 #include "controller/work_buffer.h"
+#include "platform/ui/bitmap_info.h"
 
 namespace lumo::controller {
 
@@ -37,7 +37,7 @@ struct ControllerState {
   WorkBuffer renderBuffer;
   CSVideoFormat currentFormat{};
   CSVideoSource currentSource{};
-  DestinationHeader destHeader{};
+  BITMAPINFOHEADER destHeader{};
   // The first capture after load and after each accepted format drops one frame.
   bool discardNextFrame = true;
   bool frameConverted = false;

@@ -17,13 +17,14 @@ constexpr uint32_t kControlWord = 0x80000000u;
 constexpr uint32_t kControlStill = 0x1;
 constexpr uint32_t kControlZoomIn = 0x40000004u;
 
-DestinationHeader ReadHeader(const BITMAPINFOHEADER* header) {
-  DestinationHeader copy;
+// Callers' headers need not be aligned: they are copied, never accessed in place.
+BITMAPINFOHEADER ReadHeader(const BITMAPINFOHEADER* header) {
+  BITMAPINFOHEADER copy;
   std::memcpy(&copy, header, sizeof(copy));
   return copy;
 }
 
-void WriteHeader(BITMAPINFOHEADER* header, const DestinationHeader& value) {
+void WriteHeader(BITMAPINFOHEADER* header, const BITMAPINFOHEADER& value) {
   std::memcpy(header, &value, sizeof(value));
 }
 
@@ -41,12 +42,12 @@ int32_t Check(BITMAPINFOHEADER* callerHeader) {
   ControllerState& state = State();
   if (callerHeader == nullptr || !state.IsOpen()) return 0;
   state.RefreshFromColour();
-  DestinationHeader header = ReadHeader(callerHeader);
+  BITMAPINFOHEADER header = ReadHeader(callerHeader);
   CSVideoFormat format = state.currentFormat;
 
   if (header.biWidth <= 0 || header.biHeight <= 0) return 0;
   const auto row = RowForOutputSize(state.profile, header.biWidth, header.biHeight);
-  if (!row || header.biCompression != kBiRgb) return 0;
+  if (!row || header.biCompression != BI_RGB) return 0;
   auto colorFormat = ColorFormatForDepth(header.biBitCount, format.HighQuality != 0);
   if (!colorFormat) return 0;
   if ((header.biClrImportant & kControlWord) != 0) {
@@ -55,7 +56,7 @@ int32_t Check(BITMAPINFOHEADER* callerHeader) {
     format.Zoom = (header.biClrImportant & kControlZoomIn) == kControlZoomIn ? 1 : 0;
     header.biClrImportant = 0;
     std::memcpy(
-        reinterpret_cast<uint8_t*>(callerHeader) + offsetof(DestinationHeader, biClrImportant),
+        reinterpret_cast<uint8_t*>(callerHeader) + offsetof(BITMAPINFOHEADER, biClrImportant),
         &header.biClrImportant, sizeof(header.biClrImportant));
   }
   const auto sizeClass = SizeClassOfRow(state.profile.Rows[*row]);
@@ -81,7 +82,7 @@ int32_t Describe(BITMAPINFOHEADER* callerHeader) {
   CSVideoFormat& format = state.currentFormat;
   const int index = format.SizeIndex < kDeviceProfileMaxRows ? format.SizeIndex : 0;
   const PictureSize size = OutputSizeOf(state.profile, state.profile.Rows[index]);
-  const DestinationHeader header =
+  const BITMAPINFOHEADER header =
       MakeDestinationHeader(size.width, size.height, BitCountOf(format.ColorFormat));
   WriteHeader(callerHeader, header);
   state.destHeader = header;

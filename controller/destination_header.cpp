@@ -2,14 +2,14 @@
 
 namespace lumo::controller {
 
-DestinationHeader MakeDestinationHeader(int32_t width, int32_t height, uint16_t bitCount) {
-  DestinationHeader header{};
-  header.biSize = sizeof(DestinationHeader);
+BITMAPINFOHEADER MakeDestinationHeader(int32_t width, int32_t height, uint16_t bitCount) {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(BITMAPINFOHEADER);
   header.biWidth = width;
   header.biHeight = height;
   header.biPlanes = 1;
   header.biBitCount = bitCount;
-  header.biCompression = kBiRgb;
+  header.biCompression = BI_RGB;
   header.biSizeImage = RowStride(width, bitCount) * static_cast<uint32_t>(height > 0 ? height : 0);
   return header;
 }

@@ -6,13 +6,15 @@
 #include "controller/conversion_plan.h"
 #include "controller/export_guard.h"
 #include "controller/lumoplug.h"
+#include "platform/ui/message.h"
 
 namespace lumo::controller {
 namespace {
 
-// The Video Source dialog hears of every frame (WM_USER + 1) once the user-interface layer
-// provides SendMessage; until then there is no dialog to tell.
-void NotifySourceDialog() {}
+// Tells an open Video Source dialog that the exposure has moved, before this frame is rendered.
+// Sent, not posted: the dialog shows the values the colour separation holds right now, and a
+// dialog on another thread is waited for.
+constexpr UINT kSourceDialogFrameMessage = WM_USER + 1;
 
 int32_t Convert(uint8_t* destination, uint8_t* rawFrame) {
   ControllerState& state = State();
@@ -20,10 +22,14 @@ int32_t Convert(uint8_t* destination, uint8_t* rawFrame) {
   if (!state.IsOpen()) return 1;
   state.frameConverted = true;
   state.RefreshFromColour();
-  if (hwndSourceDialog != nullptr) NotifySourceDialog();
+  if (hwndSourceDialog != nullptr) {
+    SendMessageA(hwndSourceDialog, kSourceDialogFrameMessage, 0, 0);
+    // The dialog's procedure may have closed the camera, buffers and all.
+    if (!state.IsOpen()) return 1;
+  }
 
   const CSVideoFormat& format = state.currentFormat;
-  const DestinationHeader& dest = state.destHeader;
+  const BITMAPINFOHEADER& dest = state.destHeader;
   const int bytesPerPixel = format.BitCount / 8;
   const PixelPlane rendered{format.ActiveWidth, format.ActiveHeight};
   const PixelPlane output{dest.biWidth, dest.biHeight};

@@ -8,10 +8,8 @@
 #include "common/cs_video_format.h"
 #include "common/cs_video_source.h"
 #include "common/size_table_entry.h"
+#include "platform/ui/bitmap_info.h"
 #include "platform/ui/ui_types.h"
-
-// The platform's 40-byte bitmap header (layout in controller/destination_header.h).
-struct BITMAPINFOHEADER;
 
 #define LUMOPLUG_API extern "C" __attribute__((visibility("default")))
 

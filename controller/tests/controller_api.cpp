@@ -30,6 +30,7 @@ bool BindControllerApi(HMODULE module, ControllerApi& api) {
   all &= Bind(module, "_ConfigInit@0", api.ConfigInit);
   all &= Bind(module, "_ConfigRemove@0", api.ConfigRemove);
   all &= Bind(module, "cfa", api.cfa);
+  all &= Bind(module, "hwndSourceDialog", api.hwndSourceDialog);
   return all;
 }
 

@@ -7,13 +7,11 @@
 #include "common/cs_video_format.h"
 #include "common/cs_video_source.h"
 #include "common/size_table_entry.h"
-#include "controller/destination_header.h"
 #include "platform/base/modules.h"
+#include "platform/ui/bitmap_info.h"
 #include "platform/ui/ui_types.h"
 
 namespace lumo::controller_test {
-
-using controller::DestinationHeader;
 
 struct ControllerApi {
   int32_t (*OpenPlugIn)(RECT*, int32_t);
@@ -23,9 +21,9 @@ struct ControllerApi {
   int32_t (*GetHardwareInfo)(char*, uint32_t);
   int32_t (*TransDLLSystemInfo)(int32_t, void*);
   int32_t (*ConvertFrameToMovie)(uint8_t*, uint8_t*);
-  int32_t (*CheckDestFormat)(DestinationHeader*);
-  int32_t (*InitDestBIHeader)(DestinationHeader*);
-  int32_t (*GetDestFormat)(DestinationHeader*);
+  int32_t (*CheckDestFormat)(BITMAPINFOHEADER*);
+  int32_t (*InitDestBIHeader)(BITMAPINFOHEADER*);
+  int32_t (*GetDestFormat)(BITMAPINFOHEADER*);
   int32_t (*GetNumberOfVideoSize)();
   int32_t (*GetCCDInformation)(int32_t, SizeTableEntry*);
   int32_t (*RegisterSaveVideoSource)(const CSVideoSource*);
@@ -33,6 +31,7 @@ struct ControllerApi {
   int32_t (*ConfigInit)();
   int32_t (*ConfigRemove)();
   int32_t* cfa;
+  HWND* hwndSourceDialog;
 };
 
 // False when an export is missing.

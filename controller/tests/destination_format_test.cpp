@@ -27,9 +27,9 @@ class DestinationFormat : public testing::Test {
     return harness_.api();
   }
 
-  static DestinationHeader Header(int32_t width, int32_t height, uint16_t bits,
-                                  uint32_t control = 0) {
-    return DestinationHeader{40, width, height, 1, bits, 0, 0, 0, 0, 0, control};
+  static BITMAPINFOHEADER Header(int32_t width, int32_t height, uint16_t bits,
+                                 uint32_t control = 0) {
+    return BITMAPINFOHEADER{40, width, height, 1, bits, 0, 0, 0, 0, 0, control};
   }
 
   static const CSVideoFormat& Colour() { return FakeWorld::Get().colourFormat; }
@@ -69,7 +69,7 @@ TEST_F(DestinationFormat, CifAtHighQualityCapturesTheWholeField) {
   registry_.SetText("Color Format", "STILL24", false);
   registry_.SetText("Zoom", "false", false);
   const ControllerApi& api = OpenWith(L1Profile());
-  DestinationHeader header = Header(352, 288, 24);
+  BITMAPINFOHEADER header = Header(352, 288, 24);
   ASSERT_EQ(api.CheckDestFormat(&header), 1);
   EXPECT_EQ(Colour().ColorFormat, 4);
   EXPECT_EQ(Colour().DisplaySize, 3);
@@ -77,7 +77,7 @@ TEST_F(DestinationFormat, CifAtHighQualityCapturesTheWholeField) {
   EXPECT_EQ(Colour().FrameWidth, 660);  // row 5, 640 x 480 of the whole field
   EXPECT_EQ(Colour().SizeFlags, 0x202);
   EXPECT_EQ(Colour().BitCount, 24);
-  DestinationHeader stored{};
+  BITMAPINFOHEADER stored{};
   ASSERT_EQ(api.GetDestFormat(&stored), 1);
   EXPECT_EQ(stored.biSizeImage, 352u * 3 * 288);
 }
@@ -93,7 +93,7 @@ TEST_F(DestinationFormat, ControlWordChoosesQualityAndZoom) {
   for (const Case& c : {Case{0x80000000u, 3, 0}, Case{0xC0000005u, 4, 1}, Case{0x80000005u, 4, 0},
                         Case{0x40000005u, 4, 0}}) {
     SCOPED_TRACE(c.control);
-    DestinationHeader header = Header(352, 288, 24, c.control);
+    BITMAPINFOHEADER header = Header(352, 288, 24, c.control);
     ASSERT_EQ(api.CheckDestFormat(&header), 1);
     EXPECT_EQ(Colour().ColorFormat, c.colorFormat);
     EXPECT_EQ(Colour().Zoom, c.zoom);
@@ -103,17 +103,17 @@ TEST_F(DestinationFormat, ControlWordChoosesQualityAndZoom) {
 
 TEST_F(DestinationFormat, RejectedHeadersChangeNothing) {
   const ControllerApi& api = OpenWith(L1Profile());
-  DestinationHeader accepted = Header(320, 240, 16);
+  BITMAPINFOHEADER accepted = Header(320, 240, 16);
   ASSERT_EQ(api.CheckDestFormat(&accepted), 1);
   const CSVideoFormat before = Colour();
-  DestinationHeader compressed = Header(320, 240, 16);
+  BITMAPINFOHEADER compressed = Header(320, 240, 16);
   compressed.biCompression = 1;
-  DestinationHeader rejected[] = {Header(200, 100, 24), compressed, Header(320, 240, 32),
-                                  Header(320, -240, 16)};
-  for (DestinationHeader& header : rejected) {
+  BITMAPINFOHEADER rejected[] = {Header(200, 100, 24), compressed, Header(320, 240, 32),
+                                 Header(320, -240, 16)};
+  for (BITMAPINFOHEADER& header : rejected) {
     EXPECT_EQ(api.CheckDestFormat(&header), 0);
   }
-  DestinationHeader stored{};
+  BITMAPINFOHEADER stored{};
   ASSERT_EQ(api.GetDestFormat(&stored), 1);
   EXPECT_EQ(stored.biWidth, 320);
   EXPECT_EQ(stored.biBitCount, 16);
@@ -124,7 +124,7 @@ TEST_F(DestinationFormat, RejectedHeadersChangeNothing) {
 TEST_F(DestinationFormat, DescribedHeadersOfTheCurrentSize) {
   registry_.SetText("Display Size", "Half", false);
   const ControllerApi& s1 = OpenWith(S1Profile());
-  DestinationHeader header{};
+  BITMAPINFOHEADER header{};
   ASSERT_EQ(s1.InitDestBIHeader(&header), 1);
   EXPECT_EQ(header.biSize, 40u);
   EXPECT_EQ(header.biWidth, 160);
@@ -133,7 +133,7 @@ TEST_F(DestinationFormat, DescribedHeadersOfTheCurrentSize) {
   EXPECT_EQ(header.biBitCount, 16);
   EXPECT_EQ(header.biSizeImage, 38400u);
 
-  DestinationHeader qcif = Header(176, 144, 24);
+  BITMAPINFOHEADER qcif = Header(176, 144, 24);
   ASSERT_EQ(s1.CheckDestFormat(&qcif), 1);
   ASSERT_EQ(s1.InitDestBIHeader(&header), 1);
   EXPECT_EQ(header.biSizeImage, 76032u);  // rows of 528 bytes
@@ -153,7 +153,7 @@ TEST_F(DestinationFormat, QcifAtHighQualityIsReducedFromTheField) {
   registry_.SetText("Zoom", "false", false);
   registry_.SetText("Color Format", "STILL16", false);
   const ControllerApi& api = OpenWith(L1Profile());
-  DestinationHeader header = Header(176, 144, 24, 0x80000001u);
+  BITMAPINFOHEADER header = Header(176, 144, 24, 0x80000001u);
   ASSERT_EQ(api.CheckDestFormat(&header), 1);
   std::vector<uint8_t> image(176 * 144 * 3, 0xEE);
   ASSERT_EQ(api.CaptureFromDevice(image.data()), 1);
@@ -166,7 +166,7 @@ TEST_F(DestinationFormat, QcifAtHighQualityIsReducedFromTheField) {
 
 TEST_F(DestinationFormat, FullOnTheFakeQvgaSkipsEveryFifth) {
   const ControllerApi& api = OpenWith(FakeQvgaProfile());
-  DestinationHeader header = Header(320, 240, 24);
+  BITMAPINFOHEADER header = Header(320, 240, 24);
   ASSERT_EQ(api.CheckDestFormat(&header), 1);
   std::vector<uint8_t> image(320 * 240 * 3);
   ASSERT_EQ(api.CaptureFromDevice(image.data()), 1);
@@ -177,7 +177,7 @@ TEST_F(DestinationFormat, FullOnTheFakeQvgaSkipsEveryFifth) {
 
 TEST_F(DestinationFormat, WindowOfTheOutputSizeRendersStraightIn) {
   const ControllerApi& api = OpenWith(S1Profile());
-  DestinationHeader header = Header(176, 144, 24);
+  BITMAPINFOHEADER header = Header(176, 144, 24);
   ASSERT_EQ(api.CheckDestFormat(&header), 1);
   std::vector<uint8_t> image(176 * 144 * 3);
   ASSERT_EQ(api.CaptureFromDevice(image.data()), 1);

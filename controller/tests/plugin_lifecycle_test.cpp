@@ -59,7 +59,7 @@ class PlugInLifecycle : public testing::Test {
   // Opens and has the current format described; returns a destination of that format.
   std::vector<uint8_t> OpenWithDescribedFormat() {
     EXPECT_EQ(Open(), 1);
-    DestinationHeader header{};
+    BITMAPINFOHEADER header{};
     EXPECT_EQ(harness_.api().InitDestBIHeader(&header), 1);
     return std::vector<uint8_t>(header.biSizeImage);
   }
@@ -315,7 +315,7 @@ TEST_F(PlugInLifecycle, FirstCaptureAndEveryAcceptedFormatDropAFrame) {
   harness_.AddPlugIn("FAKEFULL", "BUS.DLL");
   const ControllerApi& api = Load();
   ASSERT_EQ(Open(), 1);
-  DestinationHeader header{};
+  BITMAPINFOHEADER header{};
   ASSERT_EQ(api.InitDestBIHeader(&header), 1);
   std::vector<uint8_t> frame(640 * 480 * 3);
 
@@ -329,7 +329,7 @@ TEST_F(PlugInLifecycle, FirstCaptureAndEveryAcceptedFormatDropAFrame) {
   EXPECT_EQ(world().CallsOf("colour").back().first, world().framesServed);
   EXPECT_EQ(captureReads(), 1);
 
-  header = DestinationHeader{40, 320, 240, 1, 24, 0, 0, 0, 0, 0, 0};
+  header = BITMAPINFOHEADER{40, 320, 240, 1, 24, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(api.CheckDestFormat(&header), 1);
   EXPECT_EQ(captureReads(), 2);
   EXPECT_EQ(captureReads(), 1);

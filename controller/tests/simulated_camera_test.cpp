@@ -123,14 +123,14 @@ TEST_P(ControllerOnSimulatedL1, EveryOfferedFormatIsAcceptedAndFilled) {
                        std::to_string(bits) + (zoomIn ? " zoomed in" : " zoomed out"));
           const uint32_t control =
               kControlWord | (zoomIn ? kControlZoomIn : 0) | (still ? kControlStill : 0);
-          DestinationHeader header{40, width, height, 1, bits, 0, 0, 0, 0, 0, control};
+          BITMAPINFOHEADER header{40, width, height, 1, bits, 0, 0, 0, 0, 0, control};
           ASSERT_EQ(api_.CheckDestFormat(&header), 1);
           EXPECT_EQ(header.biClrImportant, 0u);
-          DestinationHeader accepted{};
+          BITMAPINFOHEADER accepted{};
           ASSERT_EQ(api_.GetDestFormat(&accepted), 1);
           const uint32_t imageBytes = controller::RowStride(width, bits) * height;
           EXPECT_EQ(accepted.biSizeImage, imageBytes);
-          DestinationHeader described{};
+          BITMAPINFOHEADER described{};
           ASSERT_EQ(api_.InitDestBIHeader(&described), 1);
           EXPECT_EQ(described.biWidth, width);
           EXPECT_EQ(described.biHeight, height);
@@ -159,7 +159,7 @@ TEST_P(ControllerOnSimulatedL1, EveryOfferedFormatIsAcceptedAndFilled) {
 TEST_P(ControllerOnSimulatedL1, NextOpenStartsFromTheSavedExposure) {
   ASSERT_NO_FATAL_FAILURE(Open());
   const CSVideoSource start = Source();
-  DestinationHeader header{};
+  BITMAPINFOHEADER header{};
   ASSERT_EQ(api_.InitDestBIHeader(&header), 1);
   std::vector<uint8_t> image(header.biSizeImage);
   // The automatic exposure leaves the camera's defaults within a few frames.
