@@ -1,6 +1,8 @@
 // DoCS for every engine and format on the 660 x 482 and 338 x 242 rows, with the reference and
 // the fast kernels, and (when OpenCV is there) OpenCV's bilinear Bayer conversion of the same
-// 640 x 480 picture on one thread. Prints the ratios at the end.
+// 640 x 480 picture on one thread. Prints the ratios at the end. On a shared machine run it with
+// --benchmark_repetitions=N: the summary takes each benchmark's fastest repetition, the one least
+// disturbed by other work.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -133,13 +135,15 @@ struct Row {
 constexpr Row kRows[] = {{660, 482, 16}, {338, 242, 14}};
 const char* const kKernels[] = {"reference", ""};
 
-// Collects the mean time per iteration of every run for the summary.
+// Collects the fastest mean time per iteration of each benchmark's repetitions for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        Times()[run.benchmark_name()] = run.GetAdjustedRealTime();  // in microseconds
+        const double time = run.GetAdjustedRealTime();  // in microseconds
+        const auto [entry, added] = Times().emplace(run.benchmark_name(), time);
+        if (!added && time < entry->second) entry->second = time;
       }
     }
     ConsoleReporter::ReportRuns(runs);

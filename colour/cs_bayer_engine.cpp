@@ -63,7 +63,7 @@ void CSBayerEngine::PrepareMatrix() {
 }
 
 void CSBayerEngine::Render() {
-  BayerJob job{frameView(),      destView(),        gamma().Centre(), {},
+  BayerJob job{frameView(),      destView(),        gamma().Centre(), &gamma().packing(), {},
                redGain_.current, blueGain_.current, colorFormat_,     lineStores()};
   std::copy(matrix_.current.begin(), matrix_.current.end(), job.matrix);
   kernels().bayer(job);

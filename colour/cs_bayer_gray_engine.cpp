@@ -8,8 +8,8 @@ void CSBayerGrayEngine::Attach(CSFrame* frame, CSImage* image) {
 }
 
 void CSBayerGrayEngine::Render() {
-  kernels().bayerGray(
-      {frameView(), destView(), gamma().Centre(), sharpness_, colorFormat_, lineStores()});
+  kernels().bayerGray({frameView(), destView(), gamma().Centre(), &gamma().packing(), sharpness_,
+                       colorFormat_, lineStores()});
 }
 
 }  // namespace lumo::colour

@@ -21,6 +21,7 @@ void CSGammaTable::Build(uint16_t gammaTimesTen) {
     centre[i] = static_cast<uint8_t>(std::trunc(255.0 - (1023 - i) * 20.0 / 299.0));
   }
   for (int32_t i = kGammaTopIndex; i < kGammaHalfSpan; ++i) centre[i] = 255;
+  packing_.Build(centre);
 }
 
 }  // namespace lumo::colour

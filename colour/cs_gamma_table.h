@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "colour/gamma_packing.h"
 #include "colour/pixel_output.h"
 
 namespace lumo::colour {
@@ -15,9 +16,11 @@ class CSGammaTable {
   void Build(uint16_t gammaTimesTen);
   uint8_t operator()(int32_t index) const { return GammaAt(Centre(), index); }
   const uint8_t* Centre() const { return entries_.data() + kGammaHalfSpan; }
+  const GammaPacking& packing() const { return packing_; }
 
  private:
   std::array<uint8_t, 2 * kGammaHalfSpan> entries_{};
+  GammaPacking packing_{};
 };
 
 }  // namespace lumo::colour

@@ -58,6 +58,7 @@ LumaChromaJob CSLumaChromaEngine::MakeJob() {
   return {frameView(),
           destView(),
           gamma().Centre(),
+          &gamma().packing(),
           t3_.data() + kTableHalfSpan,
           t4_.data() + kTableHalfSpan,
           t3Factor_,

@@ -8,8 +8,8 @@ void CSLumaChromaGrayEngine::Attach(CSFrame* frame, CSImage* image) {
 }
 
 void CSLumaChromaGrayEngine::Render() {
-  kernels().lumaChromaGray(
-      {frameView(), destView(), gamma().Centre(), sharpness_, colorFormat_, lineStores()});
+  kernels().lumaChromaGray({frameView(), destView(), gamma().Centre(), &gamma().packing(),
+                            sharpness_, colorFormat_, lineStores()});
 }
 
 }  // namespace lumo::colour

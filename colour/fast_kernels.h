@@ -6,7 +6,7 @@
 
 namespace lumo::colour {
 
-const KernelSet& Sse2Kernels();
+const KernelSet& Ssse3Kernels();
 const KernelSet& Avx2Kernels();
 
 }  // namespace lumo::colour

@@ -1,5 +1,4 @@
-// The fast kernels for processors with AVX2: vectorised line work and a gamma step that gathers
-// eight table entries at a time and packs them into the output pixels.
+// The fast kernels for processors with AVX2: sixteen 16-bit lanes.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -8,98 +7,111 @@
 #include "colour/fast_kernels.h"
 #include "colour/kernel_jobs.h"
 #include "colour/pixel_output.h"
+#include "colour/row_packing.h"
 
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,bmi2")
 
 namespace lumo::colour {
 namespace {
 
-// The gamma table as int32 entries for indices -1 .. 1023, so a clamped value gathers directly.
-constexpr int32_t kGatherEntries = kGammaTopIndex + 2;
+using Vec = __m256i;
+constexpr int32_t kLanes = 16;
 
-struct Gamma {
-  const int32_t* table;  // entry of index -1
+Vec Zero() { return _mm256_setzero_si256(); }
+Vec Splat(int16_t value) { return _mm256_set1_epi16(value); }
+// Lanes alternate `even`, `odd`.
+Vec Alternate(int16_t even, int16_t odd) {
+  return _mm256_set1_epi32(static_cast<int32_t>(
+      static_cast<uint16_t>(even) | (static_cast<uint32_t>(static_cast<uint16_t>(odd)) << 16)));
+}
+// kLanes samples, widened.
+Vec LoadBytes(const uint8_t* p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+// kLanes pairs of samples as little-endian words: the first of each pair in the low byte.
+Vec LoadWords(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+void StoreWords(uint8_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+Vec Load(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+void Store(int16_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+// A 16-byte shuffle table, in every 128-bit half.
+Vec LoadTable(const uint8_t* p) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+// Bytes of `table` chosen by the bytes of `selector` (within each 128-bit half).
+Vec Shuffle(Vec table, Vec selector) { return _mm256_shuffle_epi8(table, selector); }
+
+// kLanes values limited to 0..255, as bytes.
+void StoreBytes(uint8_t* p, Vec v) {
+  const Vec packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+}
+
+Vec Add(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
+Vec Sub(Vec a, Vec b) { return _mm256_sub_epi16(a, b); }
+Vec AddSaturated(Vec a, Vec b) { return _mm256_adds_epi16(a, b); }
+Vec Min(Vec a, Vec b) { return _mm256_min_epi16(a, b); }
+Vec Max(Vec a, Vec b) { return _mm256_max_epi16(a, b); }
+Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+// All ones where a > b.
+Vec Greater(Vec a, Vec b) { return _mm256_cmpgt_epi16(a, b); }
+Vec MulLow(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
+Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
+template <int kBits>
+Vec ShiftLeft(Vec v) {
+  return _mm256_slli_epi16(v, kBits);
+}
+template <int kBits>
+Vec ShiftRight(Vec v) {
+  return _mm256_srai_epi16(v, kBits);
+}
+template <int kBits>
+Vec ShiftRightLogical(Vec v) {
+  return _mm256_srli_epi16(v, kBits);
+}
+Vec ShiftLeftBy(Vec v, int32_t bits) { return _mm256_sll_epi16(v, _mm_cvtsi32_si128(bits)); }
+// (a x b) >> 16 per lane.
+Vec MulHigh(Vec a, Vec b) { return _mm256_mulhi_epi16(a, b); }
+
+// (a x factor) >> kShift with 32-bit products, saturated to 16 bits. Unpacking and packing both
+// work within 128-bit halves, so the lanes come back in order.
+template <int kShift>
+Vec MulShiftSaturated(Vec a, Vec factor) {
+  const Vec low = _mm256_mullo_epi16(a, factor);
+  const Vec high = _mm256_mulhi_epi16(a, factor);
+  return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_unpacklo_epi16(low, high), kShift),
+                            _mm256_srai_epi32(_mm256_unpackhi_epi16(low, high), kShift));
+}
+
+// Two 16-bit inputs per 32-bit lane, for MultiplyAdd.
+struct Pairs {
+  Vec low;
+  Vec high;
 };
-
-class LineStores;
-Gamma PrepareGamma(const uint8_t* centre, LineStores* stores);
-
-__m256i Lookup(const Gamma& g, const int32_t* values) {
-  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
-  const __m256i clamped = _mm256_min_epi32(_mm256_max_epi32(v, _mm256_set1_epi32(-1)),
-                                           _mm256_set1_epi32(kGammaTopIndex));
-  return _mm256_i32gather_epi32(g.table + 1, clamped, 4);
+Pairs Pair(Vec a, Vec b) { return {_mm256_unpacklo_epi16(a, b), _mm256_unpackhi_epi16(a, b)}; }
+Vec PairFactors(int32_t first, int32_t second) {
+  return _mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(second) << 16) |
+                                                (static_cast<uint32_t>(first) & 0xFFFFu)));
+}
+// (x.first * f.first + x.second * f.second + y.first * g.first + y.second * g.second) >> kShift,
+// saturated to 16 bits.
+template <int kShift>
+Vec MultiplyAdd(const Pairs& x, Vec f, const Pairs& y, Vec g) {
+  const Vec low = _mm256_add_epi32(_mm256_madd_epi16(x.low, f), _mm256_madd_epi16(y.low, g));
+  const Vec high = _mm256_add_epi32(_mm256_madd_epi16(x.high, f), _mm256_madd_epi16(y.high, g));
+  return _mm256_packs_epi32(_mm256_srai_epi32(low, kShift), _mm256_srai_epi32(high, kShift));
 }
 
-uint8_t LookupOne(const Gamma& g, int32_t value) {
-  if (value < -1) value = -1;
-  if (value > kGammaTopIndex) value = kGammaTopIndex;
-  return static_cast<uint8_t>(g.table[value + 1]);
-}
-
-void PackBgr24(const int32_t* blue, const int32_t* green, const int32_t* red, int32_t count,
-               uint8_t* row, const Gamma& g) {
-  // Per 128-bit lane: the low three bytes of each of the four words, then four unused bytes.
-  const __m256i compact = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
-                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const __m256i joinLanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-  int32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256i b = Lookup(g, blue + i);
-    const __m256i gr = Lookup(g, green + i);
-    const __m256i r = Lookup(g, red + i);
-    const __m256i words =
-        _mm256_or_si256(b, _mm256_or_si256(_mm256_slli_epi32(gr, 8), _mm256_slli_epi32(r, 16)));
-    const __m256i packed =
-        _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, compact), joinLanes);
-    uint8_t* out = row + 3 * i;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(packed, 1));
-  }
-  for (; i < count; ++i) {
-    StoreBgr24(row + 3 * i, LookupOne(g, blue[i]), LookupOne(g, green[i]), LookupOne(g, red[i]));
-  }
-}
-
-void PackRgb555(const int32_t* blue, const int32_t* green, const int32_t* red, int32_t count,
-                uint8_t* row, const Gamma& g) {
-  int32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256i b = _mm256_srli_epi32(Lookup(g, blue + i), 3);
-    const __m256i gr = _mm256_srli_epi32(Lookup(g, green + i), 3);
-    const __m256i r = _mm256_srli_epi32(Lookup(g, red + i), 3);
-    const __m256i words =
-        _mm256_or_si256(b, _mm256_or_si256(_mm256_slli_epi32(gr, 5), _mm256_slli_epi32(r, 10)));
-    const __m256i narrowed = _mm256_permute4x64_epi64(_mm256_packus_epi32(words, words), 0x08);
-    __m128i* out = reinterpret_cast<__m128i*>(row + 2 * i);
-    // Bit 15 keeps what the destination held.
-    const __m128i kept = _mm_and_si128(_mm_loadu_si128(out), _mm_set1_epi16(-0x8000));
-    _mm_storeu_si128(out, _mm_or_si128(kept, _mm256_castsi256_si128(narrowed)));
-  }
-  for (; i < count; ++i) {
-    StoreRgb555(row + 2 * i, LookupOne(g, blue[i]), LookupOne(g, green[i]), LookupOne(g, red[i]));
-  }
-}
-
-void PackGray(const int32_t* values, int32_t count, uint8_t* row, const Gamma& g) {
-  int32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256i v = Lookup(g, values + i);
-    const __m128i words =
-        _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + i), _mm_packus_epi16(words, words));
-  }
-  for (; i < count; ++i) row[i] = LookupOne(g, values[i]);
+// Lanes of `even` and `odd` interleaved: the first kLanes results, then the next kLanes.
+void Interleave(Vec even, Vec odd, Vec* first, Vec* second) {
+  const Vec low = _mm256_unpacklo_epi16(even, odd);
+  const Vec high = _mm256_unpackhi_epi16(even, odd);
+  *first = _mm256_permute2x128_si256(low, high, 0x20);
+  *second = _mm256_permute2x128_si256(low, high, 0x31);
 }
 
 #include "colour/fast_kernels_impl.h"
-
-Gamma PrepareGamma(const uint8_t* centre, LineStores* stores) {
-  int32_t* table = stores->TakeEntries(kGatherEntries);
-  for (int32_t i = 0; i < kGatherEntries; ++i) table[i] = centre[i - 1];
-  return {table};
-}
 
 }  // namespace
 

@@ -1,398 +1,621 @@
-// The fast kernels, included once per instruction set (fast_kernels_sse2.cpp,
-// fast_kernels_avx2.cpp) inside that file's anonymous namespace. Each raw line is turned once
-// into int32 line stores (split into even and odd columns where the mosaic alternates), the
-// channel values of a whole output row are computed by straight loops the compiler vectorises,
-// and a packing step applies the gamma table and writes the row. Every value is the reference's
-// integer expression, so the bytes are the same.
+// The fast kernels, included once per instruction set (fast_kernels_ssse3.cpp,
+// fast_kernels_avx2.cpp) inside that file's anonymous namespace, after the file has defined its
+// vector type Vec of kLanes 16-bit lanes and the operations on it.
+//
+// Each output row is computed a vector at a time into clamped gamma indices in line stores, then
+// packed: 24-bit and grey rows by table loads (row_packing.h), 16-bit rows in vector registers.
+// Every value is the reference's integer expression on 16-bit lanes; where a product needs more,
+// it is formed in 32 bits and saturated back, which keeps the gamma result because the gamma
+// table is flat beyond its ends and the edge terms added afterwards are far smaller than the
+// saturation margin. Frames, factors or tables outside the ranges this holds for, and pictures
+// narrower than a vector, go to the reference, so the bytes are always the reference's.
 
-// Needs, before inclusion: FAST_KERNELS_NAME (a string), and the packing functions
-// PackBgr24(blue, green, red, count, row, gamma), PackRgb555(...), PackGray(values, count, row,
-// gamma), PrepareGamma(centre, workspace) returning the gamma form the packers take.
+// The vector loops are written as small functions and lambdas; everything they call is inlined.
+#define KERNEL_ROW __attribute__((flatten))
 
 // Carves line stores out of the workspace.
 class LineStores {
  public:
   LineStores(Workspace workspace, int32_t frameWidth)
       : next_(workspace.data), width_(LineStoreWidth(frameWidth)) {}
-  int32_t* Take() { return TakeEntries(width_); }
-  int32_t* TakeEntries(size_t entries) {
+  int32_t* TakeWide() {
     int32_t* block = next_;
-    next_ += entries;
+    next_ += width_;
     return block;
   }
+  // Only ever read and written through vector loads and stores or memcpy.
+  int16_t* TakeNarrow() { return reinterpret_cast<int16_t*>(TakeWide()); }
+  RowIndices TakeRow() { return {TakeNarrow(), TakeNarrow(), TakeNarrow()}; }
+  PairIndices TakePairRow() { return {TakeRow(), TakeRow()}; }
 
  private:
   int32_t* next_;
   size_t width_;
 };
 
-// Channel values of one output row, before gamma.
-struct RowValues {
-  int32_t* blue;
-  int32_t* green;
-  int32_t* red;
+// Runs `body(i)` for i = 0, kLanes, 2 kLanes, ... and once more for a last vector that ends at
+// `count` and overlaps the one before (count >= kLanes). What a body writes depends only on what
+// it reads, never on what it wrote, so the overlap writes the same values again.
+template <typename Body>
+void ForEachVector(int32_t count, Body body) {
+  int32_t i = 0;
+  for (; i + kLanes < count; i += kLanes) body(i);
+  body(count - kLanes);
+}
+
+// A channel value plus one, clamped to the packing tables.
+Vec ToIndex(Vec valuePlusOne) { return Min(Max(valuePlusOne, Zero()), Splat(kPackEntries - 1)); }
+
+// The top five bits of the gamma value of kLanes clamped indices, counted from the thresholds
+// at which they step up: first the octant of the 32 values, then the three steps within it,
+// whose thresholds a byte shuffle picks by octant.
+struct FiveBitGamma {
+  Vec octants[7];
+  Vec steps[3];
 };
 
-RowValues TakeRow(LineStores* stores) { return {stores->Take(), stores->Take(), stores->Take()}; }
-
-void PackColour(const RowValues& v, int32_t count, uint8_t* row, bool bits24, const Gamma& gamma) {
-  if (bits24) {
-    PackBgr24(v.blue, v.green, v.red, count, row, gamma);
-  } else {
-    PackRgb555(v.blue, v.green, v.red, count, row, gamma);
-  }
+FiveBitGamma FiveBitGammaOf(const GammaPacking& p) {
+  FiveBitGamma g;
+  for (int q = 0; q < 7; ++q) g.octants[q] = Splat(p.fiveBitOctants[q]);
+  for (int j = 0; j < 3; ++j) g.steps[j] = LoadTable(p.fiveBitSteps[j]);
+  return g;
 }
 
-// Luminance (with the two border columns) and colour difference of raw line k, indexed by
-// column - (left - 1).
-void LumaChromaLine(const FrameView& f, int32_t k, int32_t* __restrict luma,
-                    int32_t* __restrict difference) {
-  const uint8_t* __restrict s = f.samples + static_cast<ptrdiff_t>(k) * f.width + (f.left - 1);
+Vec GammaFiveBits(Vec index, const FiveBitGamma& g) {
+  // Each compare gives -1 where the index has reached a threshold, so these count down.
+  Vec minusOctant = Greater(index, g.octants[0]);
+  for (int q = 1; q < 7; ++q) minusOctant = Add(minusOctant, Greater(index, g.octants[q]));
+  // Bytes 2q and 2q + 1 of each step table hold octant q's threshold.
+  const Vec selector = Add(MulLow(minusOctant, Splat(-0x0202)), Splat(0x0100));
+  Vec minusSteps = Greater(index, Shuffle(g.steps[0], selector));
+  for (int j = 1; j < 3; ++j) {
+    minusSteps = Add(minusSteps, Greater(index, Shuffle(g.steps[j], selector)));
+  }
+  return Sub(Zero(), Add(ShiftLeft<2>(minusOctant), minusSteps));
+}
+
+// The channels of kLanes pixels.
+struct Channels {
+  Vec blue;
+  Vec green;
+  Vec red;
+};
+
+// Clamped indices of kLanes pixels from `pixel` on, from each channel value plus one.
+void StoreIndices(const RowIndices& out, int32_t pixel, const Channels& plusOne) {
+  Store(out.blue + pixel, ToIndex(plusOne.blue));
+  Store(out.green + pixel, ToIndex(plusOne.green));
+  Store(out.red + pixel, ToIndex(plusOne.red));
+}
+
+// kLanes pairs of pixels from `pair` on.
+void StorePairIndices(const PairIndices& out, int32_t pair, const Channels& even,
+                      const Channels& odd) {
+  StoreIndices(out.even, pair, even);
+  StoreIndices(out.odd, pair, odd);
+}
+
+Vec WordsAt(const RowIndices& in, int32_t i, const FiveBitGamma& g) {
+  return Or(
+      Or(GammaFiveBits(Load(in.blue + i), g), ShiftLeft<5>(GammaFiveBits(Load(in.green + i), g))),
+      ShiftLeft<10>(GammaFiveBits(Load(in.red + i), g)));
+}
+
+// Bit 15 keeps what the destination held.
+void StoreWordsKeepingTopBit(uint8_t* at, Vec words) {
+  StoreWords(at, Or(And(LoadWords(at), Splat(-0x8000)), words));
+}
+
+// 16-bit output of a row's indices (count >= kLanes).
+void PackRgb555(const RowIndices& in, int32_t count, uint8_t* row, const FiveBitGamma& g) {
+  ForEachVector(count, [&](int32_t i) { StoreWordsKeepingTopBit(row + 2 * i, WordsAt(in, i, g)); });
+}
+
+void PackRgb555Pairs(const PairIndices& in, int32_t pairs, uint8_t* row, const FiveBitGamma& g) {
+  ForEachVector(pairs, [&](int32_t i) {
+    Vec first;
+    Vec second;
+    Interleave(WordsAt(in.even, i, g), WordsAt(in.odd, i, g), &first, &second);
+    StoreWordsKeepingTopBit(row + 4 * i, first);
+    StoreWordsKeepingTopBit(row + 4 * i + 2 * kLanes, second);
+  });
+}
+
+// Turns a row's indices into the destination row.
+class RowPacker {
+ public:
+  RowPacker(const GammaPacking& packing, int32_t colorFormat)
+      : packing_(packing), words_(!IsColour24(colorFormat)), fiveBits_(FiveBitGammaOf(packing)) {}
+  void Pack(const RowIndices& in, int32_t count, uint8_t* row) const {
+    if (words_) {
+      PackRgb555(in, count, row, fiveBits_);
+    } else {
+      PackBgr24(in, count, row, packing_);
+    }
+  }
+  void Pack(const PairIndices& in, int32_t pairs, uint8_t* row) const {
+    if (words_) {
+      PackRgb555Pairs(in, pairs, row, fiveBits_);
+    } else {
+      PackBgr24Pairs(in, pairs, row, packing_);
+    }
+  }
+
+ private:
+  const GammaPacking& packing_;
+  bool words_;
+  FiveBitGamma fiveBits_;
+};
+
+// Every sample lies in 0..255, so the black level of a real frame is within this.
+bool IsBlackLevelInRange(int32_t blk8) { return blk8 >= 0 && blk8 <= 8 * 255; }
+bool FitsLane(int32_t factor) { return factor >= -32767 && factor <= 32767; }
+
+uint8_t* DestRow(const DestView& dest, const FrameView& f, int32_t line) {
+  return RowOf(dest.pixels, dest.stride, f.top, f.bottom, line);
+}
+
+// The luma/chroma factors, splatted.
+struct LumaChromaFactors {
+  Vec kr;
+  Vec kg;
+  Vec kb;
+  Vec t3;  // table factor << 4, for MulHigh on a colour difference << 4
+  Vec t4;
+  Vec blk8;
+  int32_t edgeShift;
+};
+
+bool FitsLumaChromaLanes(const LumaChromaJob& job) {
+  return FitsLane(job.kr) && FitsLane(job.kg) && FitsLane(job.kb) && job.t3Factor >= -1024 &&
+         job.t3Factor <= 1024 && job.t4Factor >= -1024 && job.t4Factor <= 1024 &&
+         IsBlackLevelInRange(job.frame.blk8) && job.sharpness >= 0 && job.sharpness <= 2;
+}
+
+LumaChromaFactors FactorsOf(const LumaChromaJob& job) {
+  return {Splat(static_cast<int16_t>(job.kr)),
+          Splat(static_cast<int16_t>(job.kg)),
+          Splat(static_cast<int16_t>(job.kb)),
+          Splat(static_cast<int16_t>(job.t3Factor * 16)),
+          Splat(static_cast<int16_t>(job.t4Factor * 16)),
+          Splat(static_cast<int16_t>(job.frame.blk8)),
+          job.sharpness + 1};
+}
+
+// T3(u) + T4(v): (max(c, 0) x factor) >> 8 for |c| below 2048 and |factor| up to 1024.
+Vec ProductTables(Vec u, Vec v, const LumaChromaFactors& c) {
+  return Add(MulHigh(ShiftLeft<4>(Max(u, Zero())), c.t3),
+             MulHigh(ShiftLeft<4>(Max(v, Zero())), c.t4));
+}
+Vec RedOf(Vec u, Vec ybl, const LumaChromaFactors& c) {
+  return MulShiftSaturated<9>(Add(u, Add(ShiftRight<3>(ybl), ShiftRight<4>(ybl))), c.kr);
+}
+Vec GreenOf(Vec ybl, Vec tables, const LumaChromaFactors& c) {
+  return MulShiftSaturated<9>(Sub(Add(ybl, ShiftRight<3>(ybl)), tables), c.kg);
+}
+Vec BlueOf(Vec u, Vec v, Vec ybl, const LumaChromaFactors& c) {
+  return MulShiftSaturated<9>(Sub(Add(v, ShiftRight<2>(ybl)), ShiftRight<2>(u)), c.kb);
+}
+// An edge term shifted by the sharpness, plus the one every index carries.
+Vec EdgePlusOne(Vec edge, const LumaChromaFactors& c) {
+  return Add(ShiftLeftBy(edge, c.edgeShift), Splat(1));
+}
+
+// Luminance (with the two border columns) and signed colour difference of raw line k, indexed
+// by column - (left - 1).
+void LumaChromaLine(const FrameView& f, int32_t k, int16_t* luma, int16_t* difference,
+                    Vec otherPhase) {
+  const uint8_t* s = f.samples + static_cast<ptrdiff_t>(k) * f.width + f.left;
   const int32_t n = f.right - f.left;
-  luma[0] = 4 * (s[0] + s[1]);
-  // Column x is s[x - left + 1]; the sign flips on columns of the other phase.
-  const int32_t firstOdd = (f.left - f.cfaPhase) & 1;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t a = s[i];
-    const int32_t b = s[i + 1];
-    const int32_t c = s[i + 2];
-    const int32_t d = s[i + 3];
-    luma[i + 1] = a + 3 * b + 3 * c + d;
-    const int32_t cd = -a + 3 * b - 3 * c + d;
-    difference[i + 1] = ((i + firstOdd) & 1) ? -cd : cd;
-  }
-  luma[n + 1] = 4 * (s[n + 1] + s[n + 2]);
+  ForEachVector(n, [&](int32_t i) {
+    const Vec before = LoadBytes(s + i - 1);
+    const Vec here = LoadBytes(s + i);
+    const Vec next = LoadBytes(s + i + 1);
+    const Vec after = LoadBytes(s + i + 2);
+    const Vec inner = Add(here, next);
+    Store(luma + 1 + i, Add(Add(before, after), Add(inner, ShiftLeft<1>(inner))));
+    const Vec step = Sub(here, next);
+    const Vec d = Add(Sub(after, before), Add(step, ShiftLeft<1>(step)));
+    Store(difference + 1 + i, Sub(Xor(d, otherPhase), otherPhase));
+  });
+  const int16_t first = static_cast<int16_t>(4 * (s[-1] + s[0]));
+  const int16_t last = static_cast<int16_t>(4 * (s[n] + s[n + 1]));
+  std::memcpy(luma, &first, sizeof first);
+  std::memcpy(luma + n + 1, &last, sizeof last);
 }
 
-void LumaChromaStill(const LumaChromaJob& job, const Gamma& gamma, LineStores* stores) {
+struct LumaChromaLines {
+  const int16_t* lumaAbove;
+  const int16_t* luma;
+  const int16_t* lumaBelow;
+  const int16_t* differenceAbove;
+  const int16_t* difference;
+  const int16_t* differenceBelow;
+};
+
+// On odd lines U is this line's difference and V the one interpolated from above and below; on
+// even lines the other way round.
+template <bool kOddLine>
+KERNEL_ROW void LumaChromaStillRow(const LumaChromaLines& l, int32_t n, const LumaChromaFactors& c,
+                                   const RowIndices& out) {
+  ForEachVector(n, [&](int32_t i) {
+    const Vec y = Load(l.luma + 1 + i);
+    const Vec ybl = Sub(y, c.blk8);
+    const Vec own = Load(l.difference + 1 + i);
+    const Vec across =
+        ShiftRight<1>(Add(Load(l.differenceAbove + 1 + i), Load(l.differenceBelow + 1 + i)));
+    const Vec u = Sub(Zero(), kOddLine ? own : across);
+    const Vec v = kOddLine ? across : own;
+    const Vec twice = ShiftLeft<1>(y);
+    const Vec horizontal = Sub(twice, Add(Load(l.luma + i), Load(l.luma + 2 + i)));
+    const Vec vertical = Sub(twice, Add(Load(l.lumaAbove + 1 + i), Load(l.lumaBelow + 1 + i)));
+    const Vec edge = EdgePlusOne(Add(ShiftRight<3>(horizontal), ShiftRight<4>(vertical)), c);
+    StoreIndices(out, i,
+                 {AddSaturated(BlueOf(u, v, ybl, c), edge),
+                  AddSaturated(GreenOf(ybl, ProductTables(u, v, c), c), edge),
+                  AddSaturated(RedOf(u, ybl, c), edge)});
+  });
+}
+
+void LumaChromaStill(const LumaChromaJob& job, const RowPacker& packer, LineStores* stores) {
   const FrameView& f = job.frame;
-  const bool bits24 = IsColour24(job.colorFormat);
-  // The edge gain as a factor: the same value as the shift, in a form every loop vectorises.
-  const int32_t edgeGain = 1 << (job.sharpness + 1);
+  const LumaChromaFactors c = FactorsOf(job);
   const int32_t n = f.right - f.left;
-  int32_t* luma[3];
-  int32_t* difference[3];
+  int16_t* luma[3];
+  int16_t* difference[3];
   for (int i = 0; i < 3; ++i) {
-    luma[i] = stores->Take();
-    difference[i] = stores->Take();
+    luma[i] = stores->TakeNarrow();
+    difference[i] = stores->TakeNarrow();
   }
-  const RowValues out = TakeRow(stores);
+  const RowIndices indices = stores->TakeRow();
+  // All ones on the columns whose difference changes sign; the vectors start on even offsets.
+  const Vec otherPhase = ((f.left - f.cfaPhase) & 1) == 0 ? Alternate(0, -1) : Alternate(-1, 0);
   // Slot of raw line k: k mod 3, lines top-1 .. bottom.
   auto slot = [](int32_t k) { return ((k % 3) + 3) % 3; };
-  LumaChromaLine(f, f.top - 1, luma[slot(f.top - 1)], difference[slot(f.top - 1)]);
-  LumaChromaLine(f, f.top, luma[slot(f.top)], difference[slot(f.top)]);
-  const int32_t kr = job.kr, kg = job.kg, kb = job.kb, t3f = job.t3Factor, t4f = job.t4Factor;
-  const int32_t blk8 = f.blk8;
+  LumaChromaLine(f, f.top - 1, luma[slot(f.top - 1)], difference[slot(f.top - 1)], otherPhase);
+  LumaChromaLine(f, f.top, luma[slot(f.top)], difference[slot(f.top)], otherPhase);
   for (int32_t k = f.top; k < f.bottom; ++k) {
-    LumaChromaLine(f, k + 1, luma[slot(k + 1)], difference[slot(k + 1)]);
-    const int32_t* __restrict ym = luma[slot(k - 1)];
-    const int32_t* __restrict y0 = luma[slot(k)];
-    const int32_t* __restrict yp = luma[slot(k + 1)];
-    const int32_t* __restrict dm = difference[slot(k - 1)];
-    const int32_t* __restrict d0 = difference[slot(k)];
-    const int32_t* __restrict dp = difference[slot(k + 1)];
-    int32_t* __restrict ob = out.blue;
-    int32_t* __restrict og = out.green;
-    int32_t* __restrict orr = out.red;
-    // All ones on odd lines: U is this line's difference there, V the interpolated one.
-    const int32_t odd = (k & 1) != 0 ? -1 : 0;
-#pragma GCC ivdep  // outputs never overlap the lines they are computed from
-    for (int32_t i = 1; i <= n; ++i) {
-      const int32_t ybl = y0[i] - blk8;
-      const int32_t cv = (dm[i] + dp[i]) >> 1;
-      const int32_t u = -((d0[i] & odd) | (cv & ~odd));
-      const int32_t v = (cv & odd) | (d0[i] & ~odd);
-      const int32_t t3 = ((u > 0 ? u : 0) * t3f) >> 8;
-      const int32_t t4 = ((v > 0 ? v : 0) * t4f) >> 8;
-      const int32_t red = ((u + (ybl >> 3) + (ybl >> 4)) * kr) >> 9;
-      const int32_t green = ((ybl + (ybl >> 3) - t3 - t4) * kg) >> 9;
-      const int32_t blue = ((v + (ybl >> 2) - (u >> 2)) * kb) >> 9;
-      const int32_t edge =
-          (((2 * y0[i] - y0[i - 1] - y0[i + 1]) >> 3) + ((2 * y0[i] - ym[i] - yp[i]) >> 4)) *
-          edgeGain;
-      ob[i - 1] = blue + edge;
-      og[i - 1] = green + edge;
-      orr[i - 1] = red + edge;
+    LumaChromaLine(f, k + 1, luma[slot(k + 1)], difference[slot(k + 1)], otherPhase);
+    const LumaChromaLines lines{luma[slot(k - 1)],   luma[slot(k)],
+                                luma[slot(k + 1)],   difference[slot(k - 1)],
+                                difference[slot(k)], difference[slot(k + 1)]};
+    if ((k & 1) != 0) {
+      LumaChromaStillRow<true>(lines, n, c, indices);
+    } else {
+      LumaChromaStillRow<false>(lines, n, c, indices);
     }
-    PackColour(out, n, RowOf(job.dest.pixels, job.dest.stride, f.top, f.bottom, k), bits24, gamma);
+    packer.Pack(indices, n, DestRow(job.dest, f, k));
   }
 }
 
-// Samples of line k from column left - 2 on, split into even (relative to left) and odd columns:
-// even[i] is column left - 2 + 2i, odd[i] column left - 1 + 2i, for i = 0 .. n/2 + 1.
-void SplitLine(const FrameView& f, int32_t k, int32_t* __restrict even, int32_t* __restrict odd) {
-  const uint8_t* __restrict s = f.samples + static_cast<ptrdiff_t>(k) * f.width + (f.left - 2);
-  const int32_t pairs = (f.right - f.left) / 2 + 2;
-  for (int32_t i = 0; i < pairs; ++i) {
-    even[i] = s[2 * i];
-    odd[i] = s[2 * i + 1];
-  }
+// The six samples d = -2..3 around column x of a 2x2 block, for kLanes blocks, from the
+// little-endian words at columns x - 2, x and x + 2.
+struct BlockSamples {
+  Vec m2, m1, p0, p1, p2, p3;
+};
+
+BlockSamples LoadBlockSamples(const uint8_t* columnMinus2) {
+  const Vec low = Splat(0xFF);
+  const Vec w0 = LoadWords(columnMinus2);
+  const Vec w1 = LoadWords(columnMinus2 + 2);
+  const Vec w2 = LoadWords(columnMinus2 + 4);
+  return {And(w0, low), ShiftRightLogical<8>(w0), And(w1, low), ShiftRightLogical<8>(w1),
+          And(w2, low), ShiftRightLogical<8>(w2)};
 }
 
-void LumaChromaFast(const LumaChromaJob& job, const Gamma& gamma, LineStores* stores) {
+Vec EdgeOfEvenPixel(const BlockSamples& s, const LumaChromaFactors& c) {
+  return EdgePlusOne(ShiftRight<2>(Sub(ShiftLeft<1>(s.p0), Add(s.m2, s.p2))), c);
+}
+Vec EdgeOfOddPixel(const BlockSamples& s, const LumaChromaFactors& c) {
+  return EdgePlusOne(ShiftRight<2>(Sub(Add(ShiftLeft<1>(s.p1), s.p2), Add(s.p3, Add(s.m1, s.p0)))),
+                     c);
+}
+
+// Red, green and blue shared by a block row's pixels, each plus one edge term.
+Channels WithEdge(Vec blue, Vec green, Vec red, Vec edge) {
+  return {AddSaturated(blue, edge), AddSaturated(green, edge), AddSaturated(red, edge)};
+}
+
+KERNEL_ROW void LumaChromaFast(const LumaChromaJob& job, const RowPacker& packer,
+                               LineStores* stores) {
   const FrameView& f = job.frame;
-  const bool bits24 = IsColour24(job.colorFormat);
-  // The edge gain as a factor: the same value as the shift, in a form every loop vectorises.
-  const int32_t edgeGain = 1 << (job.sharpness + 1);
+  const LumaChromaFactors c = FactorsOf(job);
   const int32_t pairs = (f.right - f.left) / 2;
-  int32_t* ae = stores->Take();
-  int32_t* ao = stores->Take();
-  int32_t* be = stores->Take();
-  int32_t* bo = stores->Take();
-  const RowValues outA = TakeRow(stores);
-  const RowValues outB = TakeRow(stores);
-  const int32_t kr = job.kr, kg = job.kg, kb = job.kb, t3f = job.t3Factor, t4f = job.t4Factor;
-  const int32_t blk8 = f.blk8;
+  const PairIndices indicesA = stores->TakePairRow();
+  const PairIndices indicesB = stores->TakePairRow();
   for (int32_t k = f.top; k < f.bottom; k += 2) {
-    SplitLine(f, k, ae, ao);
-    SplitLine(f, k + 1, be, bo);
-    const int32_t* __restrict ae_ = ae;
-    const int32_t* __restrict ao_ = ao;
-    const int32_t* __restrict be_ = be;
-    const int32_t* __restrict bo_ = bo;
-    int32_t* __restrict abl = outA.blue;
-    int32_t* __restrict agr = outA.green;
-    int32_t* __restrict are = outA.red;
-    int32_t* __restrict bbl = outB.blue;
-    int32_t* __restrict bgr = outB.green;
-    int32_t* __restrict bre = outB.red;
-#pragma GCC ivdep  // outputs never overlap the lines they are computed from
-    for (int32_t i = 0; i < pairs; ++i) {
-      // a(d) for d = -2..3 is ae[i], ao[i], ae[i+1], ao[i+1], ae[i+2], ao[i+2].
-      const int32_t am2 = ae_[i], am1 = ao_[i], a0 = ae_[i + 1], a1 = ao_[i + 1], a2 = ae_[i + 2],
-                    a3 = ao_[i + 2];
-      const int32_t bm2 = be_[i], bm1 = bo_[i], b0 = be_[i + 1], b1 = bo_[i + 1], b2 = be_[i + 2],
-                    b3 = bo_[i + 2];
-      const int32_t yabl = 2 * am1 + 4 * a0 + 2 * a1 - blk8;
-      const int32_t ybbl = 2 * bm1 + 4 * b0 + 2 * b1 - blk8;
-      const int32_t u = 4 * a0 - 2 * am1 - 2 * a1;
-      const int32_t v = 2 * bm1 + 2 * b1 - 4 * b0;
-      const int32_t t3 = ((u > 0 ? u : 0) * t3f) >> 8;
-      const int32_t t4 = ((v > 0 ? v : 0) * t4f) >> 8;
-      const int32_t red = ((u + (yabl >> 3) + (yabl >> 4)) * kr) >> 9;
-      const int32_t blue = ((v + (yabl >> 2) - (u >> 2)) * kb) >> 9;
-      const int32_t greenA = ((yabl + (yabl >> 3) - t3 - t4) * kg) >> 9;
-      const int32_t greenB = ((ybbl + (ybbl >> 3) - t3 - t4) * kg) >> 9;
-      const int32_t e0 = ((2 * a0 - am2 - a2) >> 2) * edgeGain;
-      const int32_t e1 = ((2 * a1 + a2 - a3 - am1 - a0) >> 2) * edgeGain;
-      const int32_t e2 = ((2 * b0 - bm2 - b2) >> 2) * edgeGain;
-      const int32_t e3 = ((2 * b1 + b2 - b3 - bm1 - b0) >> 2) * edgeGain;
-      abl[2 * i] = blue + e0;
-      agr[2 * i] = greenA + e0;
-      are[2 * i] = red + e0;
-      abl[2 * i + 1] = blue + e1;
-      agr[2 * i + 1] = greenA + e1;
-      are[2 * i + 1] = red + e1;
-      bbl[2 * i] = blue + e2;
-      bgr[2 * i] = greenB + e2;
-      bre[2 * i] = red + e2;
-      bbl[2 * i + 1] = blue + e3;
-      bgr[2 * i + 1] = greenB + e3;
-      bre[2 * i + 1] = red + e3;
-    }
-    const int32_t n = 2 * pairs;
-    PackColour(outA, n, RowOf(job.dest.pixels, job.dest.stride, f.top, f.bottom, k), bits24, gamma);
-    PackColour(outB, n, RowOf(job.dest.pixels, job.dest.stride, f.top, f.bottom, k + 1), bits24,
-               gamma);
+    const uint8_t* lineA = f.samples + static_cast<ptrdiff_t>(k) * f.width + (f.left - 2);
+    const uint8_t* lineB = lineA + f.width;
+    ForEachVector(pairs, [&](int32_t i) {
+      const BlockSamples a = LoadBlockSamples(lineA + 2 * i);
+      const BlockSamples b = LoadBlockSamples(lineB + 2 * i);
+      const Vec sideA = Add(a.m1, a.p1);
+      const Vec sideB = Add(b.m1, b.p1);
+      const Vec yabl = Sub(ShiftLeft<1>(Add(sideA, ShiftLeft<1>(a.p0))), c.blk8);
+      const Vec ybbl = Sub(ShiftLeft<1>(Add(sideB, ShiftLeft<1>(b.p0))), c.blk8);
+      const Vec u = ShiftLeft<1>(Sub(ShiftLeft<1>(a.p0), sideA));
+      const Vec v = ShiftLeft<1>(Sub(sideB, ShiftLeft<1>(b.p0)));
+      const Vec tables = ProductTables(u, v, c);
+      const Vec red = RedOf(u, yabl, c);
+      const Vec blue = BlueOf(u, v, yabl, c);
+      const Vec greenA = GreenOf(yabl, tables, c);
+      const Vec greenB = GreenOf(ybbl, tables, c);
+      StorePairIndices(indicesA, i, WithEdge(blue, greenA, red, EdgeOfEvenPixel(a, c)),
+                       WithEdge(blue, greenA, red, EdgeOfOddPixel(a, c)));
+      StorePairIndices(indicesB, i, WithEdge(blue, greenB, red, EdgeOfEvenPixel(b, c)),
+                       WithEdge(blue, greenB, red, EdgeOfOddPixel(b, c)));
+    });
+    packer.Pack(indicesA, pairs, DestRow(job.dest, f, k));
+    packer.Pack(indicesB, pairs, DestRow(job.dest, f, k + 1));
   }
+}
+
+// The block kernels work on whole 2x2 blocks and at least one vector of them.
+bool FitsBlockVectors(const FrameView& f) {
+  const int32_t n = f.right - f.left;
+  return n % 2 == 0 && (f.bottom - f.top) % 2 == 0 && n / 2 >= kLanes;
+}
+
+// 16-bit output also needs the five-bit gamma to be countable.
+bool FitsPacking(const GammaPacking* packing, int32_t colorFormat) {
+  return packing != nullptr && packing->flatBeyondEnds &&
+         (IsColour24(colorFormat) || packing->fiveBitRises);
 }
 
 void LumaChroma(const LumaChromaJob& job) {
   if (!IsColourFormat(job.colorFormat)) return;
-  LineStores stores(job.workspace, job.frame.width);
-  const Gamma gamma = PrepareGamma(job.gamma, &stores);
-  if (IsFastFormat(job.colorFormat)) {
-    LumaChromaFast(job, gamma, &stores);
-  } else {
-    LumaChromaStill(job, gamma, &stores);
-  }
-}
-
-// A split line ready for the Bayer formulas: raw samples (STILL) or black-subtracted,
-// gain-scaled samples (FAST).
-void BayerLine(const BayerJob& job, int32_t k, int32_t* __restrict even, int32_t* __restrict odd) {
   const FrameView& f = job.frame;
-  SplitLine(f, k, even, odd);
-  if (!IsFastFormat(job.colorFormat)) return;
-  const int32_t pairs = (f.right - f.left) / 2 + 2;
-  const int32_t b8 = f.blk8 >> 3;
-  const int32_t redMask = ((k - f.top) & 1) == 0 ? -1 : 0;  // all ones on red lines
-  // Red sites are the odd columns of red lines, blue sites the even columns of blue lines.
-  const int32_t redGain = job.redGain;
-  const int32_t blueGain = job.blueGain;
-#pragma GCC ivdep  // outputs never overlap the lines they are computed from
-  for (int32_t i = 0; i < pairs; ++i) {
-    const int32_t ve = even[i] - b8;
-    const int32_t vo = odd[i] - b8;
-    even[i] = (ve & redMask) | (((ve * blueGain) >> 8) & ~redMask);
-    odd[i] = (((vo * redGain) >> 8) & redMask) | (vo & ~redMask);
+  const int32_t n = f.right - f.left;
+  const bool fast = IsFastFormat(job.colorFormat);
+  const bool fits = FitsLumaChromaLanes(job) && FitsPacking(job.packing, job.colorFormat) &&
+                    (fast ? FitsBlockVectors(f) : n % 2 == 0 && n >= kLanes);
+  if (!fits) {
+    ReferenceKernels().lumaChroma(job);
+    return;
+  }
+  LineStores stores(job.workspace, f.width);
+  const RowPacker packer(*job.packing, job.colorFormat);
+  if (fast) {
+    LumaChromaFast(job, packer, &stores);
+  } else {
+    LumaChromaStill(job, packer, &stores);
   }
 }
 
-// The channel values of the two output rows of one block line. Column x + dx of line k + dk:
-// dx -1 is odd[i], 0 even[i+1], 1 odd[i+1], 2 even[i+2].
+// The samples of one raw line around column x of kLanes 2x2 blocks: columns x - 1, x, x + 1 and
+// x + 2, from the words at columns x - 1, x and x + 2.
+struct BayerSamples {
+  Vec m1, p0, p1, p2;
+};
+
+BayerSamples LoadBayerSamples(const uint8_t* column) {
+  const Vec low = Splat(0xFF);
+  const Vec before = LoadWords(column - 1);
+  const Vec here = LoadWords(column);
+  return {And(before, low), And(here, low), ShiftRightLogical<8>(here),
+          And(LoadWords(column + 2), low)};
+}
+
+// The four sites of kLanes blocks, inputs before the matrix or gamma: green on the red line,
+// red, blue, green on the blue line.
+struct BlockPrimaries {
+  Channels g;
+  Channels r;
+  Channels b;
+  Channels h;
+};
+
+Vec TwiceSum(Vec x, Vec y) { return ShiftLeft<1>(Add(x, y)); }
+Vec Four(Vec x) { return ShiftLeft<2>(x); }
+Vec Sum(Vec w, Vec x, Vec y, Vec z) { return Add(Add(w, x), Add(y, z)); }
+
+// Lines k - 1 (above), k, k + 1 and k + 2 (below) of the blocks at line k.
+BlockPrimaries BayerBlock(const BayerSamples& above, const BayerSamples& a, const BayerSamples& b,
+                          const BayerSamples& below) {
+  BlockPrimaries p;
+  p.g = {TwiceSum(above.p0, b.p0), Four(a.p0), TwiceSum(a.m1, a.p1)};
+  p.r = {Sum(above.p0, above.p2, b.p0, b.p2), Sum(a.p0, a.p2, above.p1, b.p1), Four(a.p1)};
+  p.b = {Four(b.p0), Sum(a.p0, below.p0, b.m1, b.p1), Sum(a.m1, a.p1, below.m1, below.p1)};
+  p.h = {TwiceSum(b.p0, b.p2), Four(b.p1), TwiceSum(a.p1, below.p1)};
+  return p;
+}
+
+Channels LessBlack(const Channels& c, Vec black) {
+  return {Sub(c.blue, black), Sub(c.green, black), Sub(c.red, black)};
+}
+BlockPrimaries LessBlack(const BlockPrimaries& p, Vec black) {
+  return {LessBlack(p.g, black), LessBlack(p.r, black), LessBlack(p.b, black),
+          LessBlack(p.h, black)};
+}
+
+// The matrix rows as factor patterns for MultiplyAdd: blue and green input weights, then red
+// input weight with 256 against a constant one, so each row sum comes out >> 8 plus one.
+struct MatrixFactors {
+  Vec blueGreen[3];
+  Vec redRounding[3];
+};
+
+Channels MatrixPlusOne(const Channels& in, const MatrixFactors& m) {
+  const Pairs blueGreen = Pair(in.blue, in.green);
+  const Pairs redOne = Pair(in.red, Splat(1));
+  return {MultiplyAdd<8>(blueGreen, m.blueGreen[0], redOne, m.redRounding[0]),
+          MultiplyAdd<8>(blueGreen, m.blueGreen[1], redOne, m.redRounding[1]),
+          MultiplyAdd<8>(blueGreen, m.blueGreen[2], redOne, m.redRounding[2])};
+}
+
+Channels PlusOne(const Channels& in) {
+  const Vec one = Splat(1);
+  return {Add(in.blue, one), Add(in.green, one), Add(in.red, one)};
+}
+
+// FAST: samples less black, red and blue sites scaled by their gains (v x gain) >> 8, formed as
+// the high half of (v << 7) x (gain << 1), exact for |gain| up to 8192.
+struct BayerGains {
+  Vec black;  // BLK8 >> 3
+  Vec red;    // gain << 1
+  Vec blue;
+};
+
+BayerSamples Reduced(const BayerSamples& s, Vec black) {
+  return {Sub(s.m1, black), Sub(s.p0, black), Sub(s.p1, black), Sub(s.p2, black)};
+}
+Vec Scaled(Vec v, Vec gain) { return MulHigh(ShiftLeft<7>(v), gain); }
+// Red lines: the odd columns (x - 1, x + 1) are red sites.
+BayerSamples RedLine(const BayerSamples& s, const BayerGains& g) {
+  const BayerSamples v = Reduced(s, g.black);
+  return {Scaled(v.m1, g.red), v.p0, Scaled(v.p1, g.red), v.p2};
+}
+// Blue lines: the even columns (x, x + 2) are blue sites.
+BayerSamples BlueLine(const BayerSamples& s, const BayerGains& g) {
+  const BayerSamples v = Reduced(s, g.black);
+  return {v.m1, Scaled(v.p0, g.blue), v.p1, Scaled(v.p2, g.blue)};
+}
+
+bool FitsGain(int32_t gain) { return gain >= -8192 && gain <= 8192; }
+
 template <bool kFast>
-void BayerBlockRows(const int32_t* __restrict em, const int32_t* __restrict e0,
-                    const int32_t* __restrict e1, const int32_t* __restrict e2,
-                    const int32_t* __restrict om, const int32_t* __restrict o0,
-                    const int32_t* __restrict o1, const int32_t* __restrict o2, int32_t pairs,
-                    const int32_t* matrix, int32_t black, const RowValues& outA,
-                    const RowValues& outB) {
-  int32_t m[9];
-  for (int j = 0; j < 9; ++j) m[j] = matrix[j];
-  int32_t* __restrict abl = outA.blue;
-  int32_t* __restrict agr = outA.green;
-  int32_t* __restrict are = outA.red;
-  int32_t* __restrict bbl = outB.blue;
-  int32_t* __restrict bgr = outB.green;
-  int32_t* __restrict bre = outB.red;
-#pragma GCC ivdep  // outputs never overlap the lines they are computed from
-  for (int32_t i = 0; i < pairs; ++i) {
-    const int32_t gB = 2 * (em[i + 1] + e1[i + 1]) - black;
-    const int32_t gG = 4 * e0[i + 1] - black;
-    const int32_t gR = 2 * (o0[i] + o0[i + 1]) - black;
-    const int32_t rB = em[i + 1] + em[i + 2] + e1[i + 1] + e1[i + 2] - black;
-    const int32_t rG = e0[i + 1] + e0[i + 2] + om[i + 1] + o1[i + 1] - black;
-    const int32_t rR = 4 * o0[i + 1] - black;
-    const int32_t bB = 4 * e1[i + 1] - black;
-    const int32_t bG = e0[i + 1] + e2[i + 1] + o1[i] + o1[i + 1] - black;
-    const int32_t bR = o0[i] + o0[i + 1] + o2[i] + o2[i + 1] - black;
-    const int32_t hB = 2 * (e1[i + 1] + e1[i + 2]) - black;
-    const int32_t hG = 4 * o1[i + 1] - black;
-    const int32_t hR = 2 * (o0[i + 1] + o2[i + 1]) - black;
-    if constexpr (kFast) {
-      abl[2 * i] = gB, agr[2 * i] = gG, are[2 * i] = gR;
-      abl[2 * i + 1] = rB, agr[2 * i + 1] = rG, are[2 * i + 1] = rR;
-      bbl[2 * i] = bB, bgr[2 * i] = bG, bre[2 * i] = bR;
-      bbl[2 * i + 1] = hB, bgr[2 * i + 1] = hG, bre[2 * i + 1] = hR;
-    } else {
-      abl[2 * i] = (m[0] * gB + m[1] * gG + m[2] * gR) >> 8;
-      agr[2 * i] = (m[3] * gB + m[4] * gG + m[5] * gR) >> 8;
-      are[2 * i] = (m[6] * gB + m[7] * gG + m[8] * gR) >> 8;
-      abl[2 * i + 1] = (m[0] * rB + m[1] * rG + m[2] * rR) >> 8;
-      agr[2 * i + 1] = (m[3] * rB + m[4] * rG + m[5] * rR) >> 8;
-      are[2 * i + 1] = (m[6] * rB + m[7] * rG + m[8] * rR) >> 8;
-      bbl[2 * i] = (m[0] * bB + m[1] * bG + m[2] * bR) >> 8;
-      bgr[2 * i] = (m[3] * bB + m[4] * bG + m[5] * bR) >> 8;
-      bre[2 * i] = (m[6] * bB + m[7] * bG + m[8] * bR) >> 8;
-      bbl[2 * i + 1] = (m[0] * hB + m[1] * hG + m[2] * hR) >> 8;
-      bgr[2 * i + 1] = (m[3] * hB + m[4] * hG + m[5] * hR) >> 8;
-      bre[2 * i + 1] = (m[6] * hB + m[7] * hG + m[8] * hR) >> 8;
-    }
+KERNEL_ROW void BayerRows(const BayerJob& job, const RowPacker& packer, LineStores* stores) {
+  const FrameView& f = job.frame;
+  const PairIndices indicesA = stores->TakePairRow();
+  const PairIndices indicesB = stores->TakePairRow();
+  const int32_t pairs = (f.right - f.left) / 2;
+  MatrixFactors m;
+  for (int r = 0; r < 3; ++r) {
+    m.blueGreen[r] = PairFactors(job.matrix[3 * r], job.matrix[3 * r + 1]);
+    m.redRounding[r] = PairFactors(job.matrix[3 * r + 2], 256);
   }
+  const BayerGains gains{Splat(static_cast<int16_t>(f.blk8 >> 3)),
+                         Splat(static_cast<int16_t>(job.redGain * 2)),
+                         Splat(static_cast<int16_t>(job.blueGain * 2))};
+  const Vec black = Splat(static_cast<int16_t>(f.blk8 >> 1));
+  for (int32_t k = f.top; k < f.bottom; k += 2) {
+    const uint8_t* lineA = f.samples + static_cast<ptrdiff_t>(k) * f.width + f.left;
+    ForEachVector(pairs, [&](int32_t i) {
+      const uint8_t* column = lineA + 2 * i;
+      BayerSamples above = LoadBayerSamples(column - f.width);
+      BayerSamples a = LoadBayerSamples(column);
+      BayerSamples b = LoadBayerSamples(column + f.width);
+      BayerSamples below = LoadBayerSamples(column + 2 * f.width);
+      if constexpr (kFast) {
+        above = BlueLine(above, gains);
+        a = RedLine(a, gains);
+        b = BlueLine(b, gains);
+        below = RedLine(below, gains);
+      }
+      if constexpr (kFast) {
+        const BlockPrimaries p = BayerBlock(above, a, b, below);
+        StorePairIndices(indicesA, i, PlusOne(p.g), PlusOne(p.r));
+        StorePairIndices(indicesB, i, PlusOne(p.b), PlusOne(p.h));
+      } else {
+        const BlockPrimaries p = LessBlack(BayerBlock(above, a, b, below), black);
+        StorePairIndices(indicesA, i, MatrixPlusOne(p.g, m), MatrixPlusOne(p.r, m));
+        StorePairIndices(indicesB, i, MatrixPlusOne(p.b, m), MatrixPlusOne(p.h, m));
+      }
+    });
+    packer.Pack(indicesA, pairs, DestRow(job.dest, f, k));
+    packer.Pack(indicesB, pairs, DestRow(job.dest, f, k + 1));
+  }
+}
+
+bool FitsMatrixLanes(const int32_t (&matrix)[9]) {
+  for (int32_t factor : matrix) {
+    if (!FitsLane(factor)) return false;
+  }
+  return true;
 }
 
 void Bayer(const BayerJob& job) {
   if (!IsColourFormat(job.colorFormat)) return;
   const FrameView& f = job.frame;
-  LineStores stores(job.workspace, f.width);
-  const Gamma gamma = PrepareGamma(job.gamma, &stores);
-  const bool bits24 = IsColour24(job.colorFormat);
   const bool fast = IsFastFormat(job.colorFormat);
-  const int32_t pairs = (f.right - f.left) / 2;
-  int32_t* even[4];
-  int32_t* odd[4];
-  for (int i = 0; i < 4; ++i) {
-    even[i] = stores.Take();
-    odd[i] = stores.Take();
+  const bool fits =
+      FitsBlockVectors(f) && IsBlackLevelInRange(f.blk8) &&
+      FitsPacking(job.packing, job.colorFormat) &&
+      (fast ? FitsGain(job.redGain) && FitsGain(job.blueGain) : FitsMatrixLanes(job.matrix));
+  if (!fits) {
+    ReferenceKernels().bayer(job);
+    return;
   }
-  const RowValues outA = TakeRow(&stores);
-  const RowValues outB = TakeRow(&stores);
-  const int32_t black = fast ? 0 : f.blk8 >> 1;
-  auto slot = [](int32_t k) { return ((k % 4) + 4) % 4; };
-  BayerLine(job, f.top - 1, even[slot(f.top - 1)], odd[slot(f.top - 1)]);
-  BayerLine(job, f.top, even[slot(f.top)], odd[slot(f.top)]);
-  for (int32_t k = f.top; k < f.bottom; k += 2) {
-    BayerLine(job, k + 1, even[slot(k + 1)], odd[slot(k + 1)]);
-    BayerLine(job, k + 2, even[slot(k + 2)], odd[slot(k + 2)]);
-    const int32_t* __restrict em = even[slot(k - 1)];
-    const int32_t* __restrict e0 = even[slot(k)];
-    const int32_t* __restrict e1 = even[slot(k + 1)];
-    const int32_t* __restrict e2 = even[slot(k + 2)];
-    const int32_t* __restrict om = odd[slot(k - 1)];
-    const int32_t* __restrict o0 = odd[slot(k)];
-    const int32_t* __restrict o1 = odd[slot(k + 1)];
-    const int32_t* __restrict o2 = odd[slot(k + 2)];
-    if (fast) {
-      BayerBlockRows<true>(em, e0, e1, e2, om, o0, o1, o2, pairs, job.matrix, black, outA, outB);
-    } else {
-      BayerBlockRows<false>(em, e0, e1, e2, om, o0, o1, o2, pairs, job.matrix, black, outA, outB);
-    }
-    const int32_t n = 2 * pairs;
-    PackColour(outA, n, RowOf(job.dest.pixels, job.dest.stride, f.top, f.bottom, k), bits24, gamma);
-    PackColour(outB, n, RowOf(job.dest.pixels, job.dest.stride, f.top, f.bottom, k + 1), bits24,
-               gamma);
+  LineStores stores(job.workspace, f.width);
+  const RowPacker packer(*job.packing, job.colorFormat);
+  if (fast) {
+    BayerRows<true>(job, packer, &stores);
+  } else {
+    BayerRows<false>(job, packer, &stores);
   }
 }
 
-void LumaChromaGray(const GrayJob& job) {
+bool FitsGrayVectors(const GrayJob& job) {
+  const int32_t n = job.frame.right - job.frame.left;
+  return n % 2 == 0 && n >= kLanes && IsBlackLevelInRange(job.frame.blk8) && job.sharpness >= 0 &&
+         job.sharpness <= 2 && job.packing != nullptr && job.packing->flatBeyondEnds;
+}
+
+KERNEL_ROW void LumaChromaGray(const GrayJob& job) {
+  if (!FitsGrayVectors(job)) {
+    ReferenceKernels().lumaChromaGray(job);
+    return;
+  }
   const FrameView& f = job.frame;
   LineStores stores(job.workspace, f.width);
-  const Gamma gamma = PrepareGamma(job.gamma, &stores);
-  int32_t* __restrict values = stores.Take();
-  // The edge gain as a factor: the same value as the shift, in a form every loop vectorises.
-  const int32_t edgeGain = 1 << (job.sharpness + 1);
+  int16_t* indices = stores.TakeNarrow();
   const int32_t n = f.right - f.left;
-  const int32_t black = f.blk8 >> 2;
+  const int32_t shift = job.sharpness + 1;
+  const Vec black = Splat(static_cast<int16_t>(f.blk8 >> 2));
   for (int32_t k = f.top; k < f.bottom; ++k) {
-    const uint8_t* __restrict s = f.samples + static_cast<ptrdiff_t>(k) * f.width + (f.left - 1);
-    uint8_t* __restrict row = RowOf(job.dest.pixels, job.dest.stride, f.top, f.bottom, k);
+    const uint8_t* s = f.samples + static_cast<ptrdiff_t>(k) * f.width + f.left;
+    uint8_t* row = DestRow(job.dest, f, k);
     int32_t variant = job.colorFormat;
     if (variant == 8) variant = ((k - f.top) & 1) == 0 ? 6 : 7;
-    if (variant == 6) {
-      for (int32_t i = 0; i < n; ++i) {
-        row[i] = static_cast<uint8_t>(((s[i + 1] + s[i + 2] - black) >> 1) & 0xFF);
+    ForEachVector(n, [&](int32_t i) {
+      const Vec pair = Add(LoadBytes(s + i), LoadBytes(s + i + 1));
+      if (variant == 6) {
+        // The low eight bits of the value.
+        StoreBytes(row + i, And(ShiftRight<1>(Sub(pair, black)), Splat(0xFF)));
+        return;
       }
-    } else if (variant == 7) {
-      for (int32_t i = 0; i < n; ++i) {
-        const int32_t p = s[i + 1] + s[i + 2];
-        const int32_t d = ((p - s[i] - s[i + 3]) >> 1) * edgeGain + 127;
-        row[i] = static_cast<uint8_t>(d < 0 ? 0 : (d > 255 ? 255 : d));
+      const Vec outer = Add(LoadBytes(s + i - 1), LoadBytes(s + i + 2));
+      const Vec edge = ShiftLeftBy(ShiftRight<1>(Sub(pair, outer)), shift);
+      if (variant == 7) {
+        StoreBytes(row + i, Add(edge, Splat(127)));  // limited to 0..255 by the store
+      } else {
+        Store(indices + i, ToIndex(Add(Add(ShiftLeft<1>(Sub(pair, black)), edge), Splat(1))));
       }
-    } else {
-      for (int32_t i = 0; i < n; ++i) {
-        const int32_t p = s[i + 1] + s[i + 2];
-        values[i] = 2 * (p - black) + ((p - s[i] - s[i + 3]) >> 1) * edgeGain;
-      }
-      PackGray(values, n, row, gamma);
-    }
+    });
+    if (variant != 6 && variant != 7) PackGray(indices, n, row, *job.packing);
   }
 }
 
-// Raw line k as int32 from column left - 1 on.
-void WideLine(const FrameView& f, int32_t k, int32_t* __restrict line) {
-  const uint8_t* __restrict s = f.samples + static_cast<ptrdiff_t>(k) * f.width + (f.left - 1);
-  const int32_t n = f.right - f.left + 2;
-  for (int32_t i = 0; i < n; ++i) line[i] = s[i];
-}
-
-void BayerGray(const GrayJob& job) {
+KERNEL_ROW void BayerGray(const GrayJob& job) {
+  if (!FitsGrayVectors(job)) {
+    ReferenceKernels().bayerGray(job);
+    return;
+  }
   const FrameView& f = job.frame;
   LineStores stores(job.workspace, f.width);
-  const Gamma gamma = PrepareGamma(job.gamma, &stores);
-  int32_t* lines[3] = {stores.Take(), stores.Take(), stores.Take()};
-  int32_t* __restrict values = stores.Take();
+  int16_t* indices = stores.TakeNarrow();
   const int32_t n = f.right - f.left;
-  const int32_t b4 = f.blk8 >> 1;
-  auto slot = [](int32_t k) { return ((k % 3) + 3) % 3; };
-  WideLine(f, f.top - 1, lines[slot(f.top - 1)]);
-  WideLine(f, f.top, lines[slot(f.top)]);
+  const Vec black = Splat(static_cast<int16_t>(f.blk8 >> 1));
   for (int32_t k = f.top; k < f.bottom; ++k) {
-    WideLine(f, k + 1, lines[slot(k + 1)]);
-    const int32_t* __restrict up = lines[slot(k - 1)];
-    const int32_t* __restrict mid = lines[slot(k)];
-    const int32_t* __restrict down = lines[slot(k + 1)];
-    // Green where line and column (relative to the origin) have the same parity.
-    const int32_t greenParity = (k - f.top) & 1;
-#pragma GCC ivdep  // outputs never overlap the lines they are computed from
-    for (int32_t i = 1; i <= n; ++i) {
-      const int32_t vertical = up[i] + down[i];
-      const int32_t horizontal = mid[i - 1] + mid[i + 1];
-      const int32_t green = 2 * mid[i] + (vertical >> 1) + (horizontal >> 1) - b4;
-      const int32_t other = mid[i] + ((vertical + horizontal) >> 1) +
-                            ((up[i - 1] + up[i + 1] + down[i - 1] + down[i + 1]) >> 2) - b4;
-      values[i - 1] = (((i - 1) & 1) == greenParity) ? green : other;
-    }
-    PackGray(values, n, RowOf(job.dest.pixels, job.dest.stride, f.top, f.bottom, k), gamma);
+    const uint8_t* mid = f.samples + static_cast<ptrdiff_t>(k) * f.width + f.left;
+    const uint8_t* up = mid - f.width;
+    const uint8_t* down = mid + f.width;
+    // All ones on the green lanes: where line and column (relative to the origin) have the same
+    // parity; vectors start on even columns.
+    const Vec green = ((k - f.top) & 1) == 0 ? Alternate(-1, 0) : Alternate(0, -1);
+    ForEachVector(n, [&](int32_t i) {
+      const Vec centre = LoadBytes(mid + i);
+      const Vec vertical = Add(LoadBytes(up + i), LoadBytes(down + i));
+      const Vec horizontal = Add(LoadBytes(mid + i - 1), LoadBytes(mid + i + 1));
+      const Vec diagonal = Add(Add(LoadBytes(up + i - 1), LoadBytes(up + i + 1)),
+                               Add(LoadBytes(down + i - 1), LoadBytes(down + i + 1)));
+      const Vec greenValue =
+          Add(ShiftLeft<1>(centre), Add(ShiftRight<1>(vertical), ShiftRight<1>(horizontal)));
+      const Vec otherValue =
+          Add(centre, Add(ShiftRight<1>(Add(vertical, horizontal)), ShiftRight<2>(diagonal)));
+      const Vec value = Xor(otherValue, And(Xor(greenValue, otherValue), green));
+      Store(indices + i, ToIndex(Add(Sub(value, black), Splat(1))));
+    });
+    PackGray(indices, n, DestRow(job.dest, f, k), *job.packing);
   }
 }

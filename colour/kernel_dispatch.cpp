@@ -5,9 +5,11 @@
 namespace lumo::colour {
 
 const KernelSet* const* AvailableKernelSets(size_t* count) {
-  static const KernelSet* const kSets[] = {&ReferenceKernels(), &Sse2Kernels(), &Avx2Kernels()};
+  static const KernelSet* const kSets[] = {&ReferenceKernels(), &Ssse3Kernels(), &Avx2Kernels()};
 #if defined(__x86_64__) || defined(__i386__)
-  static const size_t kCount = __builtin_cpu_supports("avx2") ? 3 : 2;
+  // A processor with AVX2 has SSSE3 too.
+  static const size_t kCount =
+      __builtin_cpu_supports("avx2") ? 3 : (__builtin_cpu_supports("ssse3") ? 2 : 1);
 #else
   static const size_t kCount = 1;
 #endif

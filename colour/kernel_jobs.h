@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "colour/gamma_packing.h"
+
 namespace lumo::colour {
 
 struct FrameView {
@@ -33,19 +35,18 @@ struct Workspace {
   size_t size;  // in int32 entries
 };
 
-// One line store of the fast kernels: the frame width plus room for the neighbourhoods.
+// One line store of the fast kernels: the frame width plus room for the neighbourhoods and one
+// vector of slack.
 inline size_t LineStoreWidth(int32_t frameWidth) { return static_cast<size_t>(frameWidth) + 32; }
-// Entries the fast kernels need for a frame of this width: sixteen line stores and the gamma
-// table in the form the gathering kernels read.
-inline size_t FastWorkspaceEntries(int32_t frameWidth) {
-  return 16 * LineStoreWidth(frameWidth) + 1088;
-}
+// Entries the fast kernels need for a frame of this width.
+inline size_t FastWorkspaceEntries(int32_t frameWidth) { return 16 * LineStoreWidth(frameWidth); }
 
 struct LumaChromaJob {
   FrameView frame;
   DestView dest;
-  const uint8_t* gamma;  // centre of the gamma table (index 0)
-  const int32_t* t3;     // centre of the T3 table (index 0, valid -4096..4095)
+  const uint8_t* gamma;         // centre of the gamma table (index 0)
+  const GammaPacking* packing;  // the same table in the form the fast kernels pack from
+  const int32_t* t3;            // centre of the T3 table (index 0, valid -4096..4095)
   const int32_t* t4;
   int32_t t3Factor;  // the factors the tables were built from
   int32_t t4Factor;
@@ -61,6 +62,7 @@ struct BayerJob {
   FrameView frame;
   DestView dest;
   const uint8_t* gamma;
+  const GammaPacking* packing;
   int32_t matrix[9];  // rows blue, green, red; columns weight blue, green, red
   int32_t redGain;
   int32_t blueGain;
@@ -72,6 +74,7 @@ struct GrayJob {
   FrameView frame;
   DestView dest;
   const uint8_t* gamma;
+  const GammaPacking* packing;
   int32_t sharpness;
   int32_t colorFormat;
   Workspace workspace;

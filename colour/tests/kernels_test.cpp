@@ -18,13 +18,14 @@ struct Scene {
   int32_t destRows = 0;
 };
 
-// A random frame with a random picture rectangle that keeps the neighbourhood margins.
-Scene RandomScene(std::mt19937& rng, int32_t bytesPerPixel) {
+// A random frame with a random picture rectangle that keeps the neighbourhood margins; a picture
+// `pictureWidth` wide when it is given.
+Scene RandomScene(std::mt19937& rng, int32_t bytesPerPixel, int32_t pictureWidth = 0) {
   auto pick = [&](int32_t lo, int32_t hi) {
     return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
   };
   Scene s;
-  const int32_t width4 = pick(1, 40) * 4;
+  const int32_t width4 = pictureWidth > 0 ? pictureWidth : pick(1, 40) * 4;
   const int32_t height4 = pick(1, 12) * 4;
   const int32_t left = pick(2, 5);
   const int32_t top = pick(1, 4);
@@ -47,7 +48,7 @@ Scene RandomScene(std::mt19937& rng, int32_t bytesPerPixel) {
     }
   }
   s.frame = {s.raw.data(), width,         height,     left,         left + width4,
-             top,          top + height4, pick(0, 1), pick(0, 2040)};
+             top,          top + height4, pick(0, 3), pick(0, 2040)};
   s.destStride = width4 * bytesPerPixel;
   s.destRows = height4;
   return s;
@@ -118,6 +119,7 @@ TEST(Kernels, LumaChromaColourMatchesTheReference) {
     LumaChromaJob job{scene.frame,
                       {},
                       gamma.Centre(),
+                      &gamma.packing(),
                       t3.data() + 4096,
                       t4.data() + 4096,
                       t3f,
@@ -151,6 +153,7 @@ TEST(Kernels, BayerColourMatchesTheReference) {
     BayerJob job{scene.frame,
                  {},
                  gamma.Centre(),
+                 &gamma.packing(),
                  {768, -153, -51, -102, 614, -128, -51, -128, 563},
                  extreme ? factor(rng) : 204 + static_cast<int32_t>(rng() % 1100),
                  extreme ? factor(rng) : 204 + static_cast<int32_t>(rng() % 1100),
@@ -177,9 +180,13 @@ TEST(Kernels, GreyMatchesTheReference) {
     Scene scene = RandomScene(rng, 1);
     const CSGammaTable gamma = RandomGamma(rng);
     std::vector<int32_t> workspace(FastWorkspaceEntries(scene.frame.width));
-    const GrayJob job{scene.frame,        {},
-                      gamma.Centre(),     static_cast<int32_t>(rng() % 3),
-                      formats[trial % 4], {workspace.data(), workspace.size()}};
+    const GrayJob job{scene.frame,
+                      {},
+                      gamma.Centre(),
+                      &gamma.packing(),
+                      static_cast<int32_t>(rng() % 3),
+                      formats[trial % 4],
+                      {workspace.data(), workspace.size()}};
     ExpectSameBytes(
         rng, scene,
         [&](const KernelSet& set, DestView dest) {
@@ -196,6 +203,188 @@ TEST(Kernels, GreyMatchesTheReference) {
           set.bayerGray(j);
         },
         "Bayer grey");
+  }
+}
+
+// Picture widths around the vector lengths of every set (8 and 16 lanes, in pixels and in 2x2
+// blocks): the narrowest a vector path takes, tails that overlap the vector before, and widths
+// only the plain path takes.
+constexpr int32_t kEdgeWidths[] = {4, 6, 8, 10, 14, 16, 18, 22, 28, 30, 32, 34, 36, 46, 62, 64, 66};
+
+TEST(Kernels, EdgeWidthsAndFactorLimitsMatchTheReference) {
+  std::mt19937 rng(14);
+  // Factors at the limits of the narrow arithmetic and just past them.
+  const int32_t gains[] = {8192, -8192, 8193, -8193, 512, 0};
+  const int32_t factors[] = {32767, -32767, 3072, 1, 0};
+  const int32_t blackLevels[] = {0, 2040, 777};
+  for (int32_t width : kEdgeWidths) {
+    for (int32_t format = 1; format <= 4; ++format) {
+      for (int trial = 0; trial < 6; ++trial) {
+        // Odd widths only where every pixel is computed on its own (the STILL luma/chroma path).
+        const int32_t pictureWidth = (format == 2 || format == 4) && trial == 5 ? width + 1 : width;
+        Scene scene = RandomScene(rng, BytesPerPixel(format), pictureWidth);
+        scene.frame.blk8 = blackLevels[trial % 3];
+        scene.frame.cfaPhase = trial % 4;
+        const CSGammaTable gamma = RandomGamma(rng);
+        std::vector<int32_t> workspace(FastWorkspaceEntries(scene.frame.width));
+        const int32_t factor = factors[trial % 5];
+        const std::vector<int32_t> t3 = ProductTable(trial % 2 ? 1024 : -1024);
+        const std::vector<int32_t> t4 = ProductTable(trial % 2 ? -1024 : 332);
+        const LumaChromaJob lumaChroma{scene.frame,
+                                       {},
+                                       gamma.Centre(),
+                                       &gamma.packing(),
+                                       t3.data() + 4096,
+                                       t4.data() + 4096,
+                                       trial % 2 ? 1024 : -1024,
+                                       trial % 2 ? -1024 : 332,
+                                       factor,
+                                       factors[(trial + 1) % 5],
+                                       factors[(trial + 2) % 5],
+                                       trial % 3,
+                                       format,
+                                       {workspace.data(), workspace.size()}};
+        ExpectSameBytes(
+            rng, scene,
+            [&](const KernelSet& set, DestView dest) {
+              LumaChromaJob j = lumaChroma;
+              j.dest = dest;
+              set.lumaChroma(j);
+            },
+            "luma/chroma colour at an edge");
+        const GrayJob gray{scene.frame,
+                           {},
+                           gamma.Centre(),
+                           &gamma.packing(),
+                           trial % 3,
+                           format == 1 ? 0 : 5 + format,
+                           {workspace.data(), workspace.size()}};
+        ExpectSameBytes(
+            rng, scene,
+            [&](const KernelSet& set, DestView dest) {
+              GrayJob j = gray;
+              j.dest = dest;
+              set.lumaChromaGray(j);
+            },
+            "luma/chroma grey at an edge");
+        ExpectSameBytes(
+            rng, scene,
+            [&](const KernelSet& set, DestView dest) {
+              GrayJob j = gray;
+              j.dest = dest;
+              set.bayerGray(j);
+            },
+            "Bayer grey at an edge");
+        if (pictureWidth % 2 != 0) continue;
+        BayerJob bayer{scene.frame,
+                       {},
+                       gamma.Centre(),
+                       &gamma.packing(),
+                       {factor, -factor, factor, factor, factor, -factor, -factor, factor, factor},
+                       gains[trial],
+                       gains[5 - trial],
+                       format,
+                       {workspace.data(), workspace.size()}};
+        ExpectSameBytes(
+            rng, scene,
+            [&](const KernelSet& set, DestView dest) {
+              BayerJob j = bayer;
+              j.dest = dest;
+              set.bayer(j);
+            },
+            "Bayer colour at an edge");
+      }
+    }
+  }
+}
+
+// A gamma table no curve gives: a dip in the middle (so the five-bit value falls) and, when
+// asked, ends that are not flat. The fast kernels must still give the reference's bytes.
+struct OddGamma {
+  std::vector<uint8_t> entries;
+  GammaPacking packing{};
+
+  explicit OddGamma(bool flatEnds) : entries(2 * kGammaHalfSpan) {
+    const CSGammaTable curve;
+    for (int32_t i = -kGammaHalfSpan; i < kGammaHalfSpan; ++i) {
+      entries[i + kGammaHalfSpan] = curve(i);
+    }
+    for (int32_t i = 400; i < 420; ++i) entries[i + kGammaHalfSpan] = 20;
+    if (!flatEnds) {
+      entries[kGammaHalfSpan - 7] = 99;
+      entries[kGammaHalfSpan + 2000] = 3;
+    }
+    packing.Build(Centre());
+  }
+  const uint8_t* Centre() const { return entries.data() + kGammaHalfSpan; }
+};
+
+TEST(Kernels, GammaTablesNoCurveGivesMatchTheReference) {
+  std::mt19937 rng(15);
+  for (bool flatEnds : {true, false}) {
+    const OddGamma gamma(flatEnds);
+    for (int trial = 0; trial < 40; ++trial) {
+      const int32_t format = 1 + trial % 4;
+      Scene scene = RandomScene(rng, BytesPerPixel(format), 64);
+      std::vector<int32_t> workspace(FastWorkspaceEntries(scene.frame.width));
+      const std::vector<int32_t> t3 = ProductTable(460);
+      const std::vector<int32_t> t4 = ProductTable(332);
+      const LumaChromaJob lumaChroma{scene.frame,
+                                     {},
+                                     gamma.Centre(),
+                                     &gamma.packing,
+                                     t3.data() + 4096,
+                                     t4.data() + 4096,
+                                     460,
+                                     332,
+                                     6000,
+                                     1000,
+                                     5000,
+                                     2,
+                                     format,
+                                     {workspace.data(), workspace.size()}};
+      ExpectSameBytes(
+          rng, scene,
+          [&](const KernelSet& set, DestView dest) {
+            LumaChromaJob j = lumaChroma;
+            j.dest = dest;
+            set.lumaChroma(j);
+          },
+          "luma/chroma colour through an odd gamma table");
+      const BayerJob bayer{scene.frame,
+                           {},
+                           gamma.Centre(),
+                           &gamma.packing,
+                           {2000, -400, -100, -300, 1600, -300, -100, -300, 1500},
+                           900,
+                           700,
+                           format,
+                           {workspace.data(), workspace.size()}};
+      ExpectSameBytes(
+          rng, scene,
+          [&](const KernelSet& set, DestView dest) {
+            BayerJob j = bayer;
+            j.dest = dest;
+            set.bayer(j);
+          },
+          "Bayer colour through an odd gamma table");
+      const GrayJob gray{scene.frame,
+                         {},
+                         gamma.Centre(),
+                         &gamma.packing,
+                         2,
+                         trial % 2 ? 0 : 8,
+                         {workspace.data(), workspace.size()}};
+      ExpectSameBytes(
+          rng, scene,
+          [&](const KernelSet& set, DestView dest) {
+            GrayJob j = gray;
+            j.dest = dest;
+            set.lumaChromaGray(j);
+            set.bayerGray(j);
+          },
+          "grey through an odd gamma table");
+    }
   }
 }
 

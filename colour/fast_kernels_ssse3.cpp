@@ -1,0 +1,120 @@
+// The fast kernels for processors with SSSE3: eight 16-bit lanes.
+#include <tmmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "colour/fast_kernels.h"
+#include "colour/kernel_jobs.h"
+#include "colour/pixel_output.h"
+#include "colour/row_packing.h"
+
+#pragma GCC push_options
+#pragma GCC target("ssse3")
+
+namespace lumo::colour {
+namespace {
+
+using Vec = __m128i;
+constexpr int32_t kLanes = 8;
+
+Vec Zero() { return _mm_setzero_si128(); }
+Vec Splat(int16_t value) { return _mm_set1_epi16(value); }
+// Lanes alternate `even`, `odd`.
+Vec Alternate(int16_t even, int16_t odd) {
+  return _mm_set1_epi32(static_cast<int32_t>(
+      static_cast<uint16_t>(even) | (static_cast<uint32_t>(static_cast<uint16_t>(odd)) << 16)));
+}
+// kLanes samples, widened.
+Vec LoadBytes(const uint8_t* p) {
+  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), Zero());
+}
+// kLanes pairs of samples as little-endian words: the first of each pair in the low byte.
+Vec LoadWords(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void StoreWords(uint8_t* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+Vec Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void Store(int16_t* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// A 16-byte shuffle table, in every 128-bit half.
+Vec LoadTable(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+// Bytes of `table` chosen by the bytes of `selector` (within each 128-bit half).
+Vec Shuffle(Vec table, Vec selector) { return _mm_shuffle_epi8(table, selector); }
+
+// kLanes values limited to 0..255, as bytes.
+void StoreBytes(uint8_t* p, Vec v) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+}
+
+Vec Add(Vec a, Vec b) { return _mm_add_epi16(a, b); }
+Vec Sub(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
+Vec AddSaturated(Vec a, Vec b) { return _mm_adds_epi16(a, b); }
+Vec Min(Vec a, Vec b) { return _mm_min_epi16(a, b); }
+Vec Max(Vec a, Vec b) { return _mm_max_epi16(a, b); }
+Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
+Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
+// All ones where a > b.
+Vec Greater(Vec a, Vec b) { return _mm_cmpgt_epi16(a, b); }
+Vec MulLow(Vec a, Vec b) { return _mm_mullo_epi16(a, b); }
+Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
+template <int kBits>
+Vec ShiftLeft(Vec v) {
+  return _mm_slli_epi16(v, kBits);
+}
+template <int kBits>
+Vec ShiftRight(Vec v) {
+  return _mm_srai_epi16(v, kBits);
+}
+template <int kBits>
+Vec ShiftRightLogical(Vec v) {
+  return _mm_srli_epi16(v, kBits);
+}
+Vec ShiftLeftBy(Vec v, int32_t bits) { return _mm_sll_epi16(v, _mm_cvtsi32_si128(bits)); }
+// (a x b) >> 16 per lane.
+Vec MulHigh(Vec a, Vec b) { return _mm_mulhi_epi16(a, b); }
+
+// (a x factor) >> kShift with 32-bit products, saturated to 16 bits.
+template <int kShift>
+Vec MulShiftSaturated(Vec a, Vec factor) {
+  const Vec low = _mm_mullo_epi16(a, factor);
+  const Vec high = _mm_mulhi_epi16(a, factor);
+  return _mm_packs_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(low, high), kShift),
+                         _mm_srai_epi32(_mm_unpackhi_epi16(low, high), kShift));
+}
+
+// Two 16-bit inputs per 32-bit lane, for MultiplyAdd.
+struct Pairs {
+  Vec low;
+  Vec high;
+};
+Pairs Pair(Vec a, Vec b) { return {_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b)}; }
+// Pair products summed, per 32-bit lane, with a factor pattern from PairFactors.
+Vec PairFactors(int32_t first, int32_t second) {
+  return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(second) << 16) |
+                                             (static_cast<uint32_t>(first) & 0xFFFFu)));
+}
+// (x.first * f.first + x.second * f.second + y.first * g.first + y.second * g.second) >> kShift,
+// saturated to 16 bits.
+template <int kShift>
+Vec MultiplyAdd(const Pairs& x, Vec f, const Pairs& y, Vec g) {
+  const Vec low = _mm_add_epi32(_mm_madd_epi16(x.low, f), _mm_madd_epi16(y.low, g));
+  const Vec high = _mm_add_epi32(_mm_madd_epi16(x.high, f), _mm_madd_epi16(y.high, g));
+  return _mm_packs_epi32(_mm_srai_epi32(low, kShift), _mm_srai_epi32(high, kShift));
+}
+
+// Lanes of `even` and `odd` interleaved: the first kLanes results, then the next kLanes.
+void Interleave(Vec even, Vec odd, Vec* first, Vec* second) {
+  *first = _mm_unpacklo_epi16(even, odd);
+  *second = _mm_unpackhi_epi16(even, odd);
+}
+
+#include "colour/fast_kernels_impl.h"
+
+}  // namespace
+
+const KernelSet& Ssse3Kernels() {
+  static const KernelSet kSet = {"ssse3", LumaChroma, Bayer, LumaChromaGray, BayerGray};
+  return kSet;
+}
+
+}  // namespace lumo::colour
+
+#pragma GCC pop_options
