@@ -360,11 +360,11 @@ LRESULT DropListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PAINT: {
       ControlLook look = LookOf(combo);
+      RECT client = LookOf(list).client;  // before the GDI lock: the window lock comes first
       ControlPaint paint(list);
       if (!paint.dc()) return 0;
       GdiGuard guard(GdiLock());
       DeviceContext& dc = *paint.dc();
-      RECT client = LookOf(list).client;
       FillPixels(dc, client, SystemPixel(COLOR_WINDOW));
       dc.back_mode = TRANSPARENT;
       for (size_t i = 0; i < state->items.size(); ++i) {

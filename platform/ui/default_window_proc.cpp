@@ -30,6 +30,13 @@ LRESULT HitTest(HWND window, LPARAM lParam) {
   return HTNOWHERE;
 }
 
+// The parent of a child window; null for a top-level one.
+HWND ParentOfChild(HWND window) {
+  Lock lock(WindowLock());
+  WindowPtr w = FindLocked(window);
+  return (w && (w->style & WS_CHILD)) ? w->parent : nullptr;
+}
+
 }  // namespace
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -99,8 +106,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_NCHITTEST:
       return HitTest(window, lParam);
     case WM_SETCURSOR: {
-      if ((w->style & WS_CHILD) && w->parent &&
-          SendMessageA(w->parent, WM_SETCURSOR, wParam, lParam)) {
+      HWND parent = ParentOfChild(window);
+      if (parent && SendMessageA(parent, WM_SETCURSOR, wParam, lParam)) {
         return TRUE;
       }
       if (LOWORD(static_cast<uintptr_t>(lParam)) == HTCLIENT) {
@@ -111,8 +118,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return FALSE;
     }
     case WM_MOUSEACTIVATE:
-      if ((w->style & WS_CHILD) && w->parent) {
-        LRESULT r = SendMessageA(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
+      if (HWND parent = ParentOfChild(window)) {
+        LRESULT r = SendMessageA(parent, WM_MOUSEACTIVATE, wParam, lParam);
         if (r) return r;
       }
       return MA_ACTIVATE;

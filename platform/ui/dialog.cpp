@@ -12,6 +12,7 @@
 #include "platform/base/resources.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_state.h"
+#include "platform/ui/display.h"
 #include "platform/ui/gdi_objects.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/responders.h"
@@ -33,6 +34,20 @@ void BaseUnitsOf(HFONT font, int* x, int* y) {
   SIZE s = MeasureText(lf, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", false);
   *x = (s.cx / 26 + 1) / 2;
   *y = FontMetrics(lf).tmHeight;
+}
+
+bool HasEnded(const DialogState& state) {
+  Lock lock(WindowLock());
+  return state.ended;
+}
+
+// Headless, no one can ever answer a modal dialog: it is cancelled as Escape would cancel it,
+// and says so where the person running the program sees it.
+void CancelUnattended(HWND dialog) {
+  char caption[256];
+  GetWindowTextA(dialog, caption, sizeof caption);
+  fprintf(stderr, "%s: no display to ask on, cancelled\n", caption);
+  PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 1);
 }
 
 }  // namespace
@@ -171,7 +186,10 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const LumoDialogTemplate* t, H
 INT_PTR RunModalLoop(HWND dialog, HWND owner) {
   auto state = DialogStateOf(dialog);
   if (!state) return -1;
-  state->modal = true;
+  {
+    Lock lock(WindowLock());
+    state->modal = true;
+  }
   HWND ownerRoot = nullptr;
   if (owner) {
     ownerRoot = owner;
@@ -179,7 +197,8 @@ INT_PTR RunModalLoop(HWND dialog, HWND owner) {
   }
   bool reenable = ownerRoot && IsWindowEnabled(ownerRoot);
   if (reenable) EnableWindow(ownerRoot, FALSE);
-  if (!state->ended) {
+  bool unattended = false;
+  if (!HasEnded(*state)) {
     ShowWindow(dialog, SW_SHOWNORMAL);
     UpdateWindow(dialog);
     ModalDialogHandler handler;
@@ -189,10 +208,20 @@ INT_PTR RunModalLoop(HWND dialog, HWND owner) {
       handler = g_modal_handler;
       context = g_modal_context;
     }
-    if (handler) handler(dialog, context);
+    if (handler) {
+      handler(dialog, context);
+    } else if (CurrentDisplay() == DisplayKind::kHeadless) {
+      unattended = true;
+      CancelUnattended(dialog);
+    }
   }
   MSG msg;
-  while (IsWindow(dialog) && !state->ended) {
+  while (IsWindow(dialog) && !HasEnded(*state)) {
+    if (unattended && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      // The dialog let the cancel pass and nobody else will ever answer it.
+      EndDialog(dialog, IDCANCEL);
+      break;
+    }
     if (!GetMessageA(&msg, nullptr, 0, 0)) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
@@ -202,7 +231,11 @@ INT_PTR RunModalLoop(HWND dialog, HWND owner) {
       DispatchMessageA(&msg);
     }
   }
-  INT_PTR result = state->result;
+  INT_PTR result;
+  {
+    Lock lock(WindowLock());
+    result = state->result;
+  }
   if (reenable) EnableWindow(ownerRoot, TRUE);
   if (IsWindow(dialog)) DestroyWindow(dialog);
   return result;
@@ -348,9 +381,15 @@ HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
 BOOL EndDialog(HWND dialog, INT_PTR result) {
   auto state = DialogStateOf(dialog);
   if (!state) return FALSE;
-  state->ended = true;
-  state->result = result;
-  if (state->modal) {
+  bool modal;
+  {
+    // Another thread may end the dialog while its own thread runs the loop.
+    Lock lock(WindowLock());
+    state->ended = true;
+    state->result = result;
+    modal = state->modal;
+  }
+  if (modal) {
     PostMessageA(dialog, WM_NULL, 0, 0);  // wakes the loop
   } else {
     ShowWindow(dialog, SW_HIDE);
@@ -388,7 +427,9 @@ HWND GetDlgItem(HWND dialog, int id) {
 }
 
 int GetDlgCtrlID(HWND window) {
-  WindowPtr w = Find(window);
+  EnsureInitialised();
+  Lock lock(WindowLock());
+  WindowPtr w = FindLocked(window);
   return (w && (w->style & WS_CHILD)) ? static_cast<int>(w->id) : 0;
 }
 

@@ -8,6 +8,7 @@ namespace lumo::ui {
 
 struct DialogState {
   DLGPROC proc = nullptr;
+  // Guarded by the window lock: EndDialog may come from another thread.
   bool modal = false;
   bool ended = false;
   INT_PTR result = 0;

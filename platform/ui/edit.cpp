@@ -52,6 +52,12 @@ size_t NextChar(const std::string& s, size_t i) {
 
 size_t PreviousChar(const std::string& s, size_t i) { return i == 0 ? 0 : CharStart(s, i - 1); }
 
+// "\r\r\n" is the soft line break a multi-line field keeps where it wrapped: one break on screen.
+std::string ShownLines(std::string text) {
+  for (size_t at; (at = text.find("\r\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
 bool IsReadOnly(HWND edit) { return (GetWindowLongPtrA(edit, GWL_STYLE) & ES_READONLY) != 0; }
 
 void ReplaceSelection(HWND edit, EditState& state, const std::string& with) {
@@ -102,7 +108,7 @@ void Paint(HWND edit) {
   COLORREF colour = GetSysColor(look.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
   if (multiline) {
     RECT r{look.client.left + 2, look.client.top + 1, look.client.right - 2, look.client.bottom};
-    LayoutText(dc, look.font, look.text, &r, DT_WORDBREAK | DT_NOPREFIX, colour);
+    LayoutText(dc, look.font, ShownLines(look.text), &r, DT_WORDBREAK | DT_NOPREFIX, colour);
     return;
   }
   int x = 1 - state->scroll;

@@ -29,7 +29,8 @@ bool WantsX11() {
   return display && *display;
 }
 
-// Any process that loads the layer gets its message boxes.
+// Any process that loads the layer gets its message boxes, once: a handler the program installs
+// later stays in place when the layer first starts.
 __attribute__((constructor)) void InstallMessageBox() {
   lumo::base::SetMessageBoxHandler(ShowMessageBox, nullptr);
 }
@@ -65,7 +66,6 @@ void EnsureInitialised() {
       }
     }
     if (!BackendSlot()) BackendSlot() = std::make_unique<DisplayBackend>();
-    lumo::base::SetMessageBoxHandler(ShowMessageBox, nullptr);
   });
 }
 

@@ -217,9 +217,9 @@ HWND SetFocus(HWND window) {
     old = State().focus;
     State().focus = window;
   }
-  if (old) SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+  if (old) SendNotify(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
   if (window && GetFocus() == window) {
-    SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    SendNotify(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   }
   return old;
 }
@@ -240,7 +240,7 @@ HWND SetCapture(HWND window) {
     State().capture = window;
   }
   if (old && old != window) {
-    SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    SendNotify(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
   }
   return old;
 }
@@ -253,7 +253,7 @@ BOOL ReleaseCapture() {
     old = State().capture;
     State().capture = nullptr;
   }
-  if (old) SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
+  if (old) SendNotify(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }
 
@@ -284,7 +284,7 @@ HWND SetActiveWindow(HWND window) {
     if (WindowPtr o = FindLocked(old)) InvalidateFrameLocked(*o);
   }
   if (old && IsWindow(old)) {
-    SendMessageA(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(window));
+    SendNotify(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(window));
   }
   HWND focus = GetFocus();
   if (focus && old && (focus == old || IsChild(old, focus)) && window != old) {
@@ -292,10 +292,10 @@ HWND SetActiveWindow(HWND window) {
     State().focus = nullptr;
   }
   if (focus && old && (focus == old || IsChild(old, focus))) {
-    SendMessageA(focus, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    SendNotify(focus, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
   }
   if (window) {
-    SendMessageA(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
+    SendNotify(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
   }
   return old;
 }

@@ -244,16 +244,7 @@ bool RunOnWindowThread(HWND window, const std::function<void()>& task) {
   return SendAcross(lock, self, *target, sent) != 0;
 }
 
-void PostInputLocked(const Window& window, const MSG& msg) {
-  window.queue->input.push_back(msg);
-  WakeLocked(*window.queue);
-}
-
-}  // namespace lumo::ui
-
-using namespace lumo::ui;
-
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool wait) {
   EnsureInitialised();
   Lock lock(WindowLock());
   WindowPtr w = FindLocked(window);
@@ -274,7 +265,27 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   sent->wParam = wParam;
   sent->lParam = lParam;
   auto target = w->queue;
-  return SendAcross(lock, self, *target, sent);
+  if (wait) return SendAcross(lock, self, *target, sent);
+  target->incoming.push_back(sent);
+  WakeLocked(*target);
+  return 0;
+}
+
+void SendNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Deliver(window, message, wParam, lParam, false);
+}
+
+void PostInputLocked(const Window& window, const MSG& msg) {
+  window.queue->input.push_back(msg);
+  WakeLocked(*window.queue);
+}
+
+}  // namespace lumo::ui
+
+using namespace lumo::ui;
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Deliver(window, message, wParam, lParam, true);
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -188,7 +188,12 @@ BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL) {
 BOOL UpdateWindow(HWND window) {
   WindowPtr w = Find(window);
   if (!w) return FALSE;
-  if (w->has_update) {
+  bool pending;
+  {
+    Lock lock(WindowLock());
+    pending = w->has_update;
+  }
+  if (pending) {
     SendMessageA(window, WM_PAINT, 0, 0);
     Lock lock(WindowLock());
     w->has_update = false;
@@ -216,7 +221,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   if (!dc) return nullptr;
   paint->hdc = dc;
   paint->rcPaint = area;
-  paint->fErase = TRUE;
+  // Set only when an erase was asked for and the window did not do it.
   if (erase && area.right > area.left) {
     paint->fErase =
         SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;

@@ -202,7 +202,11 @@ INT_PTR SheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
     case PSM_APPLY:
       return reply(Apply(sheet, *s, false) ? TRUE : FALSE);
     case PSM_PRESSBUTTON: {
-      int id = wParam == PSBTN_OK ? IDOK : wParam == PSBTN_CANCEL ? IDCANCEL : ID_APPLY_NOW;
+      int id = wParam == PSBTN_OK         ? IDOK
+               : wParam == PSBTN_CANCEL   ? IDCANCEL
+               : wParam == PSBTN_APPLYNOW ? ID_APPLY_NOW
+                                          : 0;  // the wizard's buttons: a sheet has none
+      if (id == 0) return reply(FALSE);
       PostMessageA(sheet, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
       return reply(TRUE);
     }

@@ -28,9 +28,9 @@ constexpr UINT PSM_UNCHANGED = WM_USER + 109;
 constexpr UINT PSM_APPLY = WM_USER + 110;
 constexpr UINT PSM_PRESSBUTTON = WM_USER + 113;
 constexpr UINT PSM_GETCURRENTPAGEHWND = WM_USER + 118;
-constexpr WPARAM PSBTN_OK = 1;
-constexpr WPARAM PSBTN_APPLYNOW = 2;
-constexpr WPARAM PSBTN_CANCEL = 3;
+constexpr WPARAM PSBTN_OK = 3;
+constexpr WPARAM PSBTN_APPLYNOW = 4;
+constexpr WPARAM PSBTN_CANCEL = 5;
 // The sheet's Apply button.
 constexpr int ID_APPLY_NOW = 0x3021;
 

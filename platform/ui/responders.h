@@ -8,6 +8,8 @@ namespace lumo::ui {
 // Called on the dialog's thread when a modal dialog (DialogBoxParamA or a property sheet; message
 // boxes go to the responder below) has been initialised and enters its loop. It may drive the
 // dialog (messages, simulated input, EndDialog) directly or by posting. Null removes it.
+// Headless with no handler, nobody could ever answer: the dialog is cancelled as Escape cancels
+// it (ended with IDCANCEL if it ignores that) and a line on standard error says so.
 using ModalDialogHandler = void (*)(HWND dialog, void* context);
 __attribute__((visibility("default"))) void SetModalDialogHandler(ModalDialogHandler handler,
                                                                   void* context);

@@ -335,7 +335,9 @@ BOOL IsChild(HWND parent, HWND window) {
 }
 
 HWND GetParent(HWND window) {
-  WindowPtr w = Find(window);
+  EnsureInitialised();
+  Lock lock(WindowLock());
+  WindowPtr w = FindLocked(window);
   if (!w) return nullptr;
   if (w->style & WS_CHILD) return w->parent;
   return (w->style & WS_POPUP) ? w->owner : nullptr;
@@ -510,29 +512,26 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
   return TRUE;
 }
 
-BOOL ClientToScreen(HWND window, LPPOINT point) {
+namespace {
+
+// Moves the point by the window's client origin on the screen, forwards (+1) or back (-1).
+BOOL ShiftByClientOrigin(HWND window, LPPOINT point, int direction) {
   if (!point) return FALSE;
   EnsureInitialised();
   Lock lock(WindowLock());
   WindowPtr w = FindLocked(window);
   if (!w) return FALSE;
   POINT o = ClientOriginOnScreenLocked(*w);
-  point->x += o.x;
-  point->y += o.y;
+  point->x += direction * o.x;
+  point->y += direction * o.y;
   return TRUE;
 }
 
-BOOL ScreenToClient(HWND window, LPPOINT point) {
-  if (!point) return FALSE;
-  EnsureInitialised();
-  Lock lock(WindowLock());
-  WindowPtr w = FindLocked(window);
-  if (!w) return FALSE;
-  POINT o = ClientOriginOnScreenLocked(*w);
-  point->x -= o.x;
-  point->y -= o.y;
-  return TRUE;
-}
+}  // namespace
+
+BOOL ClientToScreen(HWND window, LPPOINT point) { return ShiftByClientOrigin(window, point, 1); }
+
+BOOL ScreenToClient(HWND window, LPPOINT point) { return ShiftByClientOrigin(window, point, -1); }
 
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
   if (!points && count) return 0;
@@ -622,10 +621,21 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 BOOL ShowWindow(HWND window, int command) {
   WindowPtr w = Find(window);
   if (!w) return FALSE;
-  bool wasVisible = (w->style & WS_VISIBLE) != 0;
+  bool wasVisible;
+  bool child;
+  HWND parent;
+  HWND owner;
+  {
+    // Other threads show and hide windows too (a timer thread's countdown).
+    Lock lock(WindowLock());
+    wasVisible = (w->style & WS_VISIBLE) != 0;
+    child = (w->style & WS_CHILD) != 0;
+    parent = w->parent;
+    owner = w->owner;
+  }
   bool show = command != SW_HIDE;
   if (show == wasVisible) {
-    if (show && !(w->style & WS_CHILD) && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE) {
+    if (show && !child && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE) {
       SetActiveWindow(window);
     }
     return wasVisible ? TRUE : FALSE;
@@ -645,11 +655,9 @@ BOOL ShowWindow(HWND window, int command) {
   }
   if (!show) {
     HWND focus = GetFocus();
-    if (focus && (focus == window || IsChild(window, focus))) {
-      SetFocus((w->style & WS_CHILD) ? w->parent : nullptr);
-    }
-    if (GetActiveWindow() == window) SetActiveWindow(w->owner);
-  } else if (!(w->style & WS_CHILD) && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
+    if (focus && (focus == window || IsChild(window, focus))) SetFocus(child ? parent : nullptr);
+    if (GetActiveWindow() == window) SetActiveWindow(owner);
+  } else if (!child && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
              command != SW_SHOWMINNOACTIVE) {
     SetActiveWindow(window);
   }
@@ -688,8 +696,10 @@ BOOL EnableWindow(HWND window, BOOL enable) {
 }
 
 BOOL IsWindowEnabled(HWND window) {
-  WindowPtr w = Find(window);
-  return (w && !(w->style & WS_DISABLED)) ? TRUE : FALSE;
+  EnsureInitialised();
+  Lock lock(WindowLock());
+  WindowPtr w = FindLocked(window);
+  return (w && IsEnabledLocked(*w)) ? TRUE : FALSE;
 }
 
 HWND WindowFromPoint(POINT point) {

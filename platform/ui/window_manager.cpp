@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/base/threads.h"
+#include "platform/ui/display_backend.h"
 #include "platform/ui/window_frame.h"
 
 namespace lumo::ui {
@@ -44,9 +45,15 @@ struct QueueOwner {
     queue->timers.clear();
     queue->hooks.clear();
     Table& table = TheTable();
+    auto& z = ZOrderLocked();
     for (size_t i = 1; i < table.next_unused; ++i) {
       WindowPtr& slot = table.slots[i];
       if (slot && slot->queue == queue) {
+        if (!(slot->style & WS_CHILD)) {
+          // Gone from the screen too, not left there as a picture nobody answers for.
+          z.erase(std::remove(z.begin(), z.end(), slot->handle), z.end());
+          Backend().Destroyed(*slot);
+        }
         slot->destroying = true;
         slot = nullptr;
         table.generations[i] = static_cast<uint16_t>(table.generations[i] % 0xFFFE + 1);

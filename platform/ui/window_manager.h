@@ -147,6 +147,12 @@ WindowPtr Find(HWND handle);
 std::shared_ptr<ThreadQueue> CurrentQueue();
 bool IsOwnThread(const Window& window);
 LRESULT CallProcedure(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// SendMessageA, or with `wait` false the send of a notification: another thread's window gets
+// it as a sent message, and the caller does not wait for that thread to come to it.
+LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool wait);
+// Focus, activation and capture changes tell other threads' windows without waiting, so that a
+// thread showing a window never waits for one that is busy or waiting for it.
+void SendNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs `task` on the thread that owns `window` and waits for it; false if that thread is gone.
 bool RunOnWindowThread(HWND window, const std::function<void()>& task);
 

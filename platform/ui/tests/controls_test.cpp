@@ -163,6 +163,16 @@ TEST_F(Controls, EditTakesTypedCharactersAndBackspace) {
   EXPECT_STREQ(text, "305");
 }
 
+TEST_F(Controls, AMultiLineFieldShowsASoftLineBreakAsOneBreak) {
+  HWND field = Make(WC_EDITA, "", WS_BORDER | ES_MULTILINE | ES_READONLY, 1021, 10, 10, 200, 80);
+  SetWindowTextA(field, "Product Ver : 1.10 \r\nDevelopment Ver : 1.10.18");
+  Picture hard = PictureOf(parent_);
+  SetWindowTextA(field, "Product Ver : 1.10 \r\r\nDevelopment Ver : 1.10.18");
+  Picture soft = PictureOf(parent_);
+  ASSERT_EQ(hard.pixels.size(), soft.pixels.size());
+  EXPECT_TRUE(hard.pixels == soft.pixels);
+}
+
 TEST_F(Controls, DropDownListReportsTheUsersSelectionChangesOnly) {
   HWND list = Make(WC_COMBOBOXA, "", CBS_DROPDOWNLIST | WS_TABSTOP, 1021, 10, 10, 120, 100);
   SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/property_sheet.h"
@@ -285,6 +287,38 @@ TEST(ModalDialogs, NestedDialogsEndWithTheirCodes) {
   DestroyWindow(owner);
 }
 
+// Nobody drives these: headless, the layer must not wait for a user who cannot come.
+INT_PTR IgnoringDialog(HWND, UINT message, WPARAM, LPARAM) {
+  return message == WM_INITDIALOG || message == WM_COMMAND;
+}
+
+TEST(ModalDialogs, HeadlessWithoutAHandlerTheyAreCancelledAsEscapeWould) {
+  g_depth = 0;
+  HWND owner = CreateRecordingWindow("owner");
+  // The dialog's own Cancel runs, with its own end code.
+  EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &kTemplate, owner, NestingDialog, 1), 0);
+  // One that lets Escape pass still ends.
+  EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &kTemplate, owner, IgnoringDialog, 0), IDCANCEL);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  DestroyWindow(owner);
+}
+
+TEST(ModalDialogs, EndDialogFromAnotherThreadEndsTheLoopWithItsCode) {
+  std::thread ender;
+  SetModalDialogHandler(
+      [](HWND dialog, void* context) {
+        *static_cast<std::thread*>(context) = std::thread([dialog] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          EndDialog(dialog, 42);
+        });
+      },
+      &ender);
+  INT_PTR result = DialogBoxIndirectParamA(nullptr, &kTemplate, nullptr, RecordingDialog, 0);
+  SetModalDialogHandler(nullptr, nullptr);
+  ender.join();
+  EXPECT_EQ(result, 42);
+}
+
 TEST(ModalDialogs, ABadTemplateOrOwnerFails) {
   LumoDialogTemplate bad = kTemplate;
   bad.magic = 0;
@@ -405,6 +439,31 @@ TEST(PropertySheets, ApplyThenCancelStillReportsTheAppliedChange) {
   SetModalDialogHandler(nullptr, nullptr);
   EXPECT_GT(result, 0);
   EXPECT_EQ(g_pages[1].codes.front(), PSN_APPLY);
+}
+
+TEST(PropertySheets, PressButtonTakesThePlatformsButtonValues) {
+  for (auto& p : g_pages) p = PageLog{};
+  PROPSHEETPAGEA pages[2];
+  PROPSHEETHEADERA h = SheetHeader(pages);
+  SetModalDialogHandler(
+      [](HWND sheet, void*) {
+        // 1 is a wizard's Next: a sheet has no such button and carries on.
+        EXPECT_FALSE(SendMessageA(sheet, PSM_PRESSBUTTON, 1, 0));
+        EXPECT_TRUE(SendMessageA(sheet, PSM_PRESSBUTTON, 3, 0));  // OK as a client passes it
+      },
+      nullptr);
+  INT_PTR result = PropertySheetA(&h);
+  SetModalDialogHandler(nullptr, nullptr);
+  EXPECT_GT(result, 0);
+  EXPECT_EQ(g_pages[1].codes, (std::vector<UINT>{PSN_APPLY}));
+}
+
+TEST(PropertySheets, HeadlessWithoutAHandlerTheSheetIsCancelled) {
+  for (auto& p : g_pages) p = PageLog{};
+  PROPSHEETPAGEA pages[2];
+  PROPSHEETHEADERA h = SheetHeader(pages);
+  EXPECT_EQ(PropertySheetA(&h), 0);
+  EXPECT_EQ(g_pages[0].codes, (std::vector<UINT>{PSN_SETACTIVE, PSN_RESET}));
 }
 
 TEST(PropertySheets, RefuseABadHeader) {

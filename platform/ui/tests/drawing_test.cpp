@@ -50,6 +50,40 @@ LRESULT InvertingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// A bar drawn through a window context, its part validated and the rest left to the default
+// painting, which erases that rest with the class background.
+LRESULT BarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    HDC dc = GetDC(window);
+    RECT bar{0, 0, 30, 20};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &bar, red);
+    DeleteObject(red);
+    ReleaseDC(window, dc);
+    ValidateRect(window, &bar);
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(Drawing, APartlyValidatedWindowHasOnlyTheRestErased) {
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = BarProc;
+  wc.lpszClassName = "LumoTestBar";
+  wc.hbrBackground = blue;
+  ASSERT_TRUE(RegisterClassA(&wc));
+  HWND w = CreateWindowExA(0, "LumoTestBar", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 20, nullptr,
+                           nullptr, nullptr, nullptr);
+  Picture p = PictureOf(w);
+  EXPECT_EQ(p.At(10, 10), 0xFF0000u);
+  EXPECT_EQ(p.At(29, 19), 0xFF0000u);
+  EXPECT_EQ(p.At(30, 10), 0x0000FFu);
+  EXPECT_EQ(p.At(99, 0), 0x0000FFu);
+  DestroyWindow(w);
+  UnregisterClassA("LumoTestBar", nullptr);
+  DeleteObject(blue);
+}
+
 TEST(Drawing, InvertedLinesInvertAndCancelWhereTheyCross) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = InvertingProc;

@@ -1,6 +1,7 @@
 #include "platform/base/message_box.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -59,6 +60,21 @@ TEST(MessageBoxes, WithoutAResponderAHeadlessBoxAnswersWithItsDefault) {
   EXPECT_EQ(MessageBoxA(nullptr, "q", "c", MB_YESNO), IDYES);
   EXPECT_EQ(MessageBoxA(nullptr, "q", "c", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
   EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, MB_OK), IDOK);
+}
+
+int AnswerFortyTwo(HWND, const char*, const char*, UINT, void*) { return 42; }
+
+// In a process of its own, so that the layer has not started yet when the handler goes in.
+TEST(MessageBoxesDeathTest, AHandlerInstalledBeforeTheFirstWindowStaysInPlace) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        lumo::base::SetMessageBoxHandler(AnswerFortyTwo, nullptr);
+        HWND w = CreateRecordingWindow();
+        DestroyWindow(w);
+        _exit(MessageBoxA(nullptr, "text", "caption", MB_OK) == 42 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "platform/base/clock.h"
@@ -80,6 +82,37 @@ TEST(Messages, SendingToAWindowWhoseThreadEndedFailsWithoutWaiting) {
   EXPECT_FALSE(IsWindow(orphan));
   EXPECT_EQ(SendMessageA(orphan, kPing, 0, 0), 0);
   EXPECT_FALSE(PostMessageA(orphan, kPing, 0, 0));
+}
+
+TEST(Messages, ShowingAWindowNeverWaitsForTheThreadOfTheActiveOne) {
+  HWND mine = CreateRecordingWindow("mine", nullptr, WS_POPUP | WS_VISIBLE);
+  PumpPending();
+  Log().clear();
+  std::promise<void> shown;
+  std::future<void> done = shown.get_future();
+  std::thread other([&] {
+    HWND status = CreateRecordingWindow("status", nullptr, WS_POPUP | WS_VISIBLE);
+    shown.set_value();
+    DestroyWindow(status);
+  });
+  // This thread handles nothing meanwhile, as a thread waiting for a capture would not.
+  EXPECT_EQ(done.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+  while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) PumpPending();
+  other.join();
+  PumpPending();  // the deactivation is there when this thread comes to it
+  bool deactivated = false;
+  for (const Received& r : LogOf(WM_ACTIVATE)) deactivated |= LOWORD(r.wParam) == WA_INACTIVE;
+  EXPECT_TRUE(deactivated);
+  DestroyWindow(mine);
+}
+
+TEST(Messages, TheWindowsOfAnEndedThreadLeaveTheWindowOrder) {
+  HWND mine = CreateRecordingWindow("mine", nullptr, WS_POPUP | WS_VISIBLE);
+  std::thread([] { CreateRecordingWindow("orphan", nullptr, WS_POPUP | WS_VISIBLE); }).join();
+  for (HWND h = GetWindow(mine, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    EXPECT_TRUE(IsWindow(h));
+  }
+  DestroyWindow(mine);
 }
 
 TEST(Messages, ASendPendingWhenTheReceiverEndsReturnsZero) {
@@ -179,6 +212,51 @@ TEST(Hooks, GetMessageHookSeesAndMayChangeEveryRetrievedMessage) {
   PumpPending();
   EXPECT_EQ(LogOf(kPing)[1].wParam, 1u);
   DestroyWindow(w);
+}
+
+struct EraseCase {
+  HBRUSH background;
+  BOOL erase;
+  BOOL left_to_paint;  // what BeginPaint reports in fErase
+};
+
+BOOL g_erase_reported = 2;
+
+LRESULT ReportingEraseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(window, &ps);
+    g_erase_reported = ps.fErase;
+    EndPaint(window, &ps);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(Painting, BeginPaintAsksForAnEraseOnlyWhenOneIsStillOwed) {
+  auto face = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+  const EraseCase cases[] = {
+      {nullptr, TRUE, TRUE},  // nobody erased it
+      {face, TRUE, FALSE},    // the class background did
+      {nullptr, FALSE, FALSE},
+      {face, FALSE, FALSE},
+  };
+  for (const EraseCase& c : cases) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ReportingEraseProc;
+    wc.lpszClassName = "LumoTestErase";
+    wc.hbrBackground = c.background;
+    ASSERT_TRUE(RegisterClassA(&wc));
+    HWND w = CreateWindowExA(0, "LumoTestErase", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                             nullptr, nullptr, nullptr);
+    PumpPending();
+    g_erase_reported = 2;
+    InvalidateRect(w, nullptr, c.erase);
+    UpdateWindow(w);
+    EXPECT_EQ(g_erase_reported, c.left_to_paint) << c.erase << " " << (c.background != nullptr);
+    DestroyWindow(w);
+    UnregisterClassA("LumoTestErase", nullptr);
+  }
 }
 
 TEST(Windows, GeometryFollowsTheStyles) {
