@@ -54,7 +54,7 @@ BUSXFER_EXPORT int32_t GetInfoTransDLL(char* name) {
 }
 
 BUSXFER_EXPORT int32_t SettingTransDLL() {
-  return Guarded([] { return theTransport.Setting(); });
+  return Guarded([] { return theTransport.Setting(LumoThisModule()); });
 }
 
 BUSXFER_EXPORT int32_t GetHardwareInformation(char* text, int32_t length) {

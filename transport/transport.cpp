@@ -9,10 +9,12 @@
 #include "platform/base/handles.h"
 #include "platform/base/locale.h"
 #include "platform/base/memory.h"
+#include "platform/ui/window.h"
 #include "transport/device_channel.h"
 #include "transport/hardware_report.h"
 #include "transport/transport_strings.h"
 #include "transport/usb_settings.h"
+#include "transport/version_box.h"
 
 namespace lumo::transport {
 namespace {
@@ -53,7 +55,18 @@ int32_t Transport::Open(DeviceProfile* record) {
     Close();
     return 0;
   }
+  MatchStatusWindow();
   return 1;
+}
+
+void Transport::MatchStatusWindow() {
+  // The reader only formats the line; a window shows it for frames read in the caller's thread.
+  // Another open keeps the window it already has.
+  if (showKeyState_ != 0 && !multiThread_) {
+    statusWindow_.Create();
+  } else {
+    statusWindow_.Destroy();
+  }
 }
 
 bool Transport::OpenChannelAndProfile(DeviceProfile& record) {
@@ -186,6 +199,7 @@ int32_t Transport::Close() {
   readyCount_ = 0;
   std::memset(statusText_, 0, sizeof statusText_);
   multiThread_ = false;
+  statusWindow_.Destroy();
   return 1;
 }
 
@@ -194,10 +208,15 @@ int32_t Transport::DisplayName(char* name) const {
   return strings_(japanese_ ? kDisplayNameJapaneseId : kDisplayNameId, name, kDisplayNameSize);
 }
 
-int32_t Transport::Setting() {
-  // The version box comes with the dialogs; the owner is forgotten as after any box.
+int32_t Transport::Setting(HINSTANCE resources) {
+  // Forgotten whatever the box does. Window handles fit in the request's 32 bits.
+  const auto owner =
+      reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(parentWindow_)));
   parentWindow_ = 0;
-  return 0;
+  // A window that has gone since it was given owns nothing; the box still shows.
+  const INT_PTR result =
+      ShowVersionBox(resources, IsWindow(owner) ? owner : nullptr, strings_, japanese_);
+  return static_cast<int32_t>(result);
 }
 
 int32_t Transport::HardwareInformation(char* text, int32_t length) const {

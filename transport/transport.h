@@ -15,6 +15,7 @@
 #include "transport/frame_reader.h"
 #include "transport/frame_timing.h"
 #include "transport/profile_loader.h"
+#include "transport/status_window.h"
 
 namespace lumo::transport {
 
@@ -48,7 +49,9 @@ class Transport {
   int32_t GetFrame(uint8_t* frame, const CSVideoFormat* format, int32_t shutter, int32_t gain);
   // Copies the display name into `name` (64 bytes); the characters copied.
   int32_t DisplayName(char* name) const;
-  int32_t Setting();
+  // Shows the version box from `resources`, owned by the window of the last request 17, and
+  // forgets that window.
+  int32_t Setting(HINSTANCE resources);
   int32_t HardwareInformation(char* text, int32_t length) const;
   int32_t SystemInformation(int32_t request, void* data);
 
@@ -65,6 +68,8 @@ class Transport {
   bool TryChannel(int device);
   void UseProfile(int index, DeviceProfile& record);
   bool QueryPacketSize();
+  // The status window exists exactly while the timing is shown in the caller's thread.
+  void MatchStatusWindow();
   void StartReader();
   void StopReader();
 
@@ -97,6 +102,7 @@ class Transport {
   std::atomic<uint8_t> lastKey_{0};
   FrameTiming timing_;
   char statusText_[kTimingLineSize] = "";
+  StatusWindow statusWindow_;  // only the caller's threads touch it
 
   // Multi-thread mode. `section_` covers the capture request, the destination, the frame
   // buffer's contents and the ready count; the reader holds it for a whole write-and-read cycle.

@@ -49,7 +49,9 @@ int32_t Transport::GetFrame(uint8_t* frame, const CSVideoFormat* format, int32_t
   }
   // A window too large to be read ahead is read here, between the reader's frames.
   SectionLock lock(section_);
-  return CaptureInto(frame, imageBytes, request) ? 1 : 0;
+  if (!CaptureInto(frame, imageBytes, request)) return 0;
+  if (showKeyState_ != 0) statusWindow_.Show(statusText_);
+  return 1;
 }
 
 uint32_t Transport::CopiedTrailer() const {

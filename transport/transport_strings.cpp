@@ -4,8 +4,6 @@
 
 #include <iterator>
 
-#include "platform/base/resources.h"
-
 namespace lumo::transport {
 
 const LumoStringResource kTransportStrings[] = {
@@ -14,6 +12,11 @@ const LumoStringResource kTransportStrings[] = {
     {kDisplayNameJapaneseId,
      "\x83\x86\x83\x6A\x83\x6F\x81\x5B\x83\x54\x83\x8B\x20\x83\x56\x83\x8A\x83\x41\x83\x8B\x20"
      "\x83\x6F\x83\x58"},
+    {kNoticeId, kNoticeText},
+    // "Unauthorised copying prohibited."
+    {kNoticeJapaneseId,
+     "Copyright (C) Orvik. \x96\xB3\x92\x66\x95\xA1\x90\xBB\x82\xF0\x8B\xD6\x82\xB6\x82\xDC\x82\xB7"
+     "\x81\x42"},
     {kProfileCountId, "6"},
     {kModelNameId + 0, "LINK-A"},
     {kModelNameId + 1, "LINK-B"},
@@ -136,6 +139,3 @@ const LumoStringResource kTransportStrings[] = {
 const uint32_t kTransportStringCount = std::size(kTransportStrings);
 
 }  // namespace lumo::transport
-
-LUMO_MODULE_RESOURCES = {std::size(lumo::transport::kTransportStrings),
-                         lumo::transport::kTransportStrings, 0, nullptr};

@@ -1,5 +1,5 @@
-// The transport's string table: display names, model names and the device profiles, each profile
-// a fixed set of lines of comma-separated numbers.
+// The transport's string table: display names, the version box's notice, model names and the
+// device profiles, each profile a fixed set of lines of comma-separated numbers.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,11 @@ namespace lumo::transport {
 
 constexpr uint32_t kDisplayNameId = 1;
 constexpr uint32_t kDisplayNameJapaneseId = 2;
+// The maker's notice in the version box.
+constexpr uint32_t kNoticeId = 3;
+constexpr uint32_t kNoticeJapaneseId = 4;
+constexpr int kNoticeSize = 128;
+inline constexpr char kNoticeText[] = "Copyright (C) Orvik. All rights reserved.";
 constexpr uint32_t kProfileCountId = 100;
 constexpr uint32_t kModelNameId = 101;          // + profile
 constexpr uint32_t kModelNameJapaneseId = 201;  // + profile

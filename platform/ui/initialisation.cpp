@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/base/message_box.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/display.h"
 #include "platform/ui/display_backend.h"
@@ -94,3 +95,12 @@ void PresentPendingWindows() {
 }
 
 }  // namespace lumo::ui
+
+// The control classes are registered with the layer itself; these only make sure it has started.
+void InitCommonControls() { lumo::ui::EnsureInitialised(); }
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
+  if (init == nullptr || init->dwSize != sizeof(INITCOMMONCONTROLSEX)) return FALSE;
+  lumo::ui::EnsureInitialised();
+  return TRUE;
+}

@@ -81,7 +81,6 @@ TEST_F(BusxferExportsTest, ClosedTransportAnswersSafely) {
   EXPECT_EQ(lib_.GetHardwareInformation(nullptr, 10), 0);
 
   EXPECT_EQ(lib_.OpenTransDLL(nullptr), 0);
-  EXPECT_EQ(lib_.SettingTransDLL(), 0);
   EXPECT_EQ(lib_.CloseTransDLL(), 1);
   int32_t data = 3;
   EXPECT_EQ(lib_.TransDLLSystemInformation(0x1234, &data), 0);

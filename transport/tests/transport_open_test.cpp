@@ -241,7 +241,6 @@ TEST_F(OpenTest, RequestsSetAndGetTheirItems) {
 
   EXPECT_EQ(Request(kSetControllerFlag, 1), 1);
   EXPECT_EQ(Request(kSetParentWindow, 0x1234), 1);
-  EXPECT_EQ(transport_.Setting(), 0);
 
   char line[kTimingLineSize];
   std::memset(line, 'x', sizeof line);

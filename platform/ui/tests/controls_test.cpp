@@ -64,6 +64,19 @@ struct KeyCase {
   LONG pos;
 };
 
+TEST(CommonControls, InitialisationChecksTheRecordAndLeavesTheClassesRegistered) {
+  InitCommonControls();
+  INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+  EXPECT_TRUE(InitCommonControlsEx(&init));
+  init.dwSize = 4;
+  EXPECT_FALSE(InitCommonControlsEx(&init));
+  EXPECT_FALSE(InitCommonControlsEx(nullptr));
+  for (const char* name : {TRACKBAR_CLASSA, PROGRESS_CLASSA, TOOLTIPS_CLASSA}) {
+    WNDCLASSA info{};
+    EXPECT_TRUE(GetClassInfoA(nullptr, name, &info)) << name;
+  }
+}
+
 TEST_F(Controls, TrackbarKeysSendEachScrollCodeThenEndTrack) {
   HWND bar = Make(TRACKBAR_CLASSA, "", WS_TABSTOP, 7, 10, 10, 200, 30);
   SendMessageA(bar, TBM_SETRANGE, TRUE, MAKELPARAM(static_cast<WORD>(-100), 100));
