@@ -22,8 +22,9 @@ int32_t Convert(uint8_t* destination, uint8_t* rawFrame) {
   if (!state.IsOpen()) return 1;
   state.frameConverted = true;
   state.RefreshFromColour();
-  if (hwndSourceDialog != nullptr) {
-    SendMessageA(hwndSourceDialog, kSourceDialogFrameMessage, 0, 0);
+  // The dialog may run on another thread and sets and clears the handle there.
+  if (HWND dialog = __atomic_load_n(&hwndSourceDialog, __ATOMIC_ACQUIRE); dialog != nullptr) {
+    SendMessageA(dialog, kSourceDialogFrameMessage, 0, 0);
     // The dialog's procedure may have closed the camera, buffers and all.
     if (!state.IsOpen()) return 1;
   }

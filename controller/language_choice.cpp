@@ -21,4 +21,12 @@ int32_t ChooseLanguage() {
   return LoadedLibrary(path.c_str()) ? 1 : 0;
 }
 
+int32_t ChosenLanguage(ControllerState& state) {
+  if (!state.languageChosen) {
+    state.languageFlag = ChooseLanguage();
+    state.languageChosen = true;
+  }
+  return state.languageFlag;
+}
+
 }  // namespace lumo::controller

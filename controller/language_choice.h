@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
+#include "controller/controller_state.h"
+
 namespace lumo::controller {
 
 // 1 when the language library loads, else 0.
 int32_t ChooseLanguage();
+// Makes the choice on first use in the process and keeps it; the state's language flag.
+int32_t ChosenLanguage(ControllerState& state);
 
 }  // namespace lumo::controller

@@ -41,6 +41,12 @@ LUMOPLUG_API int32_t GetCCDInformation(int32_t index, SizeTableEntry* entry);
 LUMOPLUG_API int32_t RegisterSaveVideoSource(const CSVideoSource* source);
 LUMOPLUG_API int32_t RegisterSaveVideoFormat(const CSVideoFormat* format);
 
+// Modal dialogs on the running picture: 1 after OK, 0 after Cancel, -1 when they cannot be shown
+// (no camera open, or a bad parent).
+LUMOPLUG_API int32_t VideoSourceDialog(HWND parent);
+LUMOPLUG_API int32_t VideoFormatDialog(HWND parent);
+// Exported as _ConfigDialog@4: the property sheet's result, positive when changes were applied.
+LUMOPLUG_API int32_t ConfigDialog(HWND parent);
 // Exported as _ConfigInit@0 and _ConfigRemove@0; ConfigRemove gives the registry's result.
 LUMOPLUG_API int32_t ConfigInit();
 LUMOPLUG_API int32_t ConfigRemove();

@@ -92,10 +92,7 @@ class OpenRollback {
 int32_t Open(RECT* pictureRect, int32_t threadPermission) {
   ControllerState& state = State();
   if (pictureRect == nullptr || state.IsOpen()) return 0;
-  if (!state.languageChosen) {
-    state.languageFlag = ChooseLanguage();
-    state.languageChosen = true;
-  }
+  ChosenLanguage(state);
   if (!BindTransport(state, std::min(threadPermission, 1))) return 0;
   OpenRollback rollback(state);
 

@@ -131,6 +131,10 @@ std::optional<std::string> ReadCurrentDriver() {
   return SettingsKey::OpenForReading().ReadText("Current Driver");
 }
 
+void SaveCurrentDriver(const std::string& name) {
+  SettingsKey::OpenForWriting().WriteText("Current Driver", name.c_str());
+}
+
 long RemoveSettings() { return RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKeyPath); }
 
 }  // namespace lumo::controller

@@ -22,6 +22,7 @@ void SaveExposure(const CSVideoSource& source);
 
 // The display name of the transport plug-in the user chose, if any.
 std::optional<std::string> ReadCurrentDriver();
+void SaveCurrentDriver(const std::string& name);
 
 // Deletes every stored setting; the platform's result.
 long RemoveSettings();

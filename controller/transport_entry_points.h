@@ -15,11 +15,14 @@ using CloseTransDllFunction = int32_t (*)();
 using GetHardwareInformationFunction = int32_t (*)(char* text, int32_t length);
 using TransDllSystemInformationFunction = int32_t (*)(int32_t request, void* data);
 using GetInfoTransDllFunction = int32_t (*)(char* name);
+using SettingTransDllFunction = int32_t (*)();
 
 // TransDLLSystemInformation requests the controller sends.
 constexpr int32_t kRequestThreadPermission = 1;
 constexpr int32_t kRequestLanguageFlag = 3;
 constexpr int32_t kRequestControllerPresent = 16;
+// The owner of the plug-in's settings box, as a 32-bit window handle.
+constexpr int32_t kRequestParentWindow = 17;
 
 struct TransportEntryPoints {
   OpenTransDllFunction OpenTransDLL = nullptr;

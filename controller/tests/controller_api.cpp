@@ -29,6 +29,9 @@ bool BindControllerApi(HMODULE module, ControllerApi& api) {
   all &= Bind(module, "_RegisterSaveVideoFormat@4", api.RegisterSaveVideoFormat);
   all &= Bind(module, "_ConfigInit@0", api.ConfigInit);
   all &= Bind(module, "_ConfigRemove@0", api.ConfigRemove);
+  all &= Bind(module, "VideoSourceDialog", api.VideoSourceDialog);
+  all &= Bind(module, "VideoFormatDialog", api.VideoFormatDialog);
+  all &= Bind(module, "_ConfigDialog@4", api.ConfigDialog);
   all &= Bind(module, "cfa", api.cfa);
   all &= Bind(module, "hwndSourceDialog", api.hwndSourceDialog);
   return all;

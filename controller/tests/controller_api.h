@@ -30,6 +30,9 @@ struct ControllerApi {
   int32_t (*RegisterSaveVideoFormat)(const CSVideoFormat*);
   int32_t (*ConfigInit)();
   int32_t (*ConfigRemove)();
+  int32_t (*VideoSourceDialog)(HWND);
+  int32_t (*VideoFormatDialog)(HWND);
+  int32_t (*ConfigDialog)(HWND);
   int32_t* cfa;
   HWND* hwndSourceDialog;
 };

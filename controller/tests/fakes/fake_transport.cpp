@@ -81,7 +81,10 @@ __attribute__((visibility("default"))) int32_t GetHardwareInformation(char* text
   return 1;
 }
 
-__attribute__((visibility("default"))) int32_t SettingTransDLL() { return 1; }
+__attribute__((visibility("default"))) int32_t SettingTransDLL() {
+  Record("SettingTransDLL");
+  return 1;
+}
 
 __attribute__((visibility("default"))) int32_t GetDMATransDLL(int32_t* out) {
   *out = 0;

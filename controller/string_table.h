@@ -1,12 +1,20 @@
-// The controller's texts, English (1000...) and Japanese (2000..., Shift-JIS). Open failures are
-// reported by result codes only; their texts are kept for a client that shows them.
-#include <iterator>
+// The controller's texts, English from 1000 and their Japanese forms (Shift-JIS) 1000 higher.
+// Open failures are reported by result codes only; their texts are kept for a client that shows
+// them.
+#pragma once
 
-#include "platform/base/resources.h"
+#include <cstdint>
 
-namespace {
+#include "platform/base/module_info.h"
 
-const LumoStringResource kStrings[] = {
+namespace lumo::controller {
+
+constexpr uint32_t kSheetCaptionString = 1005;
+constexpr uint32_t kPlugInPageTitleString = 1006;
+// Added to an English text's id for its Japanese form.
+constexpr uint32_t kJapaneseStringOffset = 1000;
+
+inline constexpr LumoStringResource kControllerStrings[] = {
     {1000, "Not found plug-in driver."},
     {1001, "Cannot allocate memory."},
     {1002, "Can not access video devices or plug-in driver."},
@@ -39,6 +47,4 @@ const LumoStringResource kStrings[] = {
     {2006, "\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93"},
 };
 
-}  // namespace
-
-LUMO_MODULE_RESOURCES = {static_cast<uint32_t>(std::size(kStrings)), kStrings, 0, nullptr};
+}  // namespace lumo::controller
