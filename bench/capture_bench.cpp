@@ -14,6 +14,7 @@
 
 #include "hardware/simulated_camera.h"
 #include "hardware/usb_bus.h"
+#include "platform/base/registry.h"
 #include "platform/kernel/kernel_test_api.h"
 #include "tools/lumocap/controller_binding.h"
 #include "tools/lumocap/dib_picture.h"
@@ -27,11 +28,26 @@ using lumo::capture::DibPicture;
 // The bus frames of one realtime measurement.
 constexpr int kRealtimeFrames = 12;
 
+// The L1 on its profile of true 640 x 480 windows, so that VGA and CIF are windows of their own
+// (its default profile makes every size from one 400 x 300 window).
+void ChooseTheL1VgaProfile() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Orvik\\Lumo\\USB", 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  const DWORD withoutFakeQvga = 0;
+  RegSetValueExA(key, "fQ", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&withoutFakeQvga),
+                 sizeof withoutFakeQvga);
+  RegCloseKey(key);
+}
+
 ControllerBinding& Controller() {
   static std::unique_ptr<ControllerBinding> binding = [] {
     // Settings of our own, never the user's.
     static char home[] = "/tmp/lumo-capture-bench-XXXXXX";
     if (mkdtemp(home) != nullptr) setenv("LUMO_HOME", home, 1);
+    ChooseTheL1VgaProfile();
     std::string error;
     auto loaded = ControllerBinding::Load(&error);
     if (!loaded) std::fprintf(stderr, "capture_bench: %s\n", error.c_str());
@@ -122,7 +138,11 @@ void RealtimeCapture(benchmark::State& state, Window window, int32_t threadPermi
   }
   double fps = 0;
   for (auto _ : state) {
+    // Timed between two moments at the same point of the frame cycle, just after the count of
+    // frames sent has moved, so that the time holds whole frames only.
     setup.Capture();
+    const uint32_t before = setup.FramesSent();
+    while (setup.FramesSent() == before) setup.Capture();
     const uint32_t first = setup.FramesSent();
     const auto start = std::chrono::steady_clock::now();
     while (setup.FramesSent() < first + kRealtimeFrames) setup.Capture();

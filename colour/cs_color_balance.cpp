@@ -18,12 +18,12 @@ double ManualGain(int32_t setting, double limit) {
 
 int32_t StatisticsStep(int32_t activeWidth) { return (activeWidth / 10) & ~1; }
 
-int32_t StatisticsSamples(int32_t activeWidth, int32_t activeHeight) {
+int32_t PhaseMeanDivisor(int32_t activeWidth, int32_t activeHeight) {
   const int32_t step = StatisticsStep(activeWidth);
   if (step == 0) return 0;
-  // Grid positions at 1, 2, ... steps from the picture's origin that lie inside it.
-  auto positions = [step](int32_t extent) { return (extent - 1) / step; };
-  return positions(activeWidth) * positions(activeHeight);
+  // Whole steps per side less one: below the grid's position count when a side is not a whole
+  // number of steps. The exposure target and the statistics file are calibrated on this divisor.
+  return (activeWidth / step - 1) * (activeHeight / step - 1);
 }
 
 CSColorBalance::CSColorBalance()
@@ -37,8 +37,7 @@ void CSColorBalance::SetManualGains(int32_t red, int32_t green, int32_t blue) {
 bool CSColorBalance::Measure(const FrameView& frame, int32_t activeWidth, int32_t activeHeight,
                              int32_t* brightness) {
   const int32_t step = StatisticsStep(activeWidth);
-  // The means divide by the number of samples taken, so a uniform frame measures its own value.
-  const int32_t n = StatisticsSamples(activeWidth, activeHeight);
+  const int32_t n = PhaseMeanDivisor(activeWidth, activeHeight);
   int64_t sum[4] = {};
   int64_t squares[4] = {};
   for (int32_t y = frame.top + step; y < frame.bottom; y += step) {

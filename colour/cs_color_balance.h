@@ -47,7 +47,7 @@ class CSColorBalance {
 
 // The step of the statistics grid; 0 for pictures too narrow to sample.
 int32_t StatisticsStep(int32_t activeWidth);
-// The number of grid positions sampled for each phase.
-int32_t StatisticsSamples(int32_t activeWidth, int32_t activeHeight);
+// What each phase sum is divided by; 0 or less for pictures the grid cannot measure.
+int32_t PhaseMeanDivisor(int32_t activeWidth, int32_t activeHeight);
 
 }  // namespace lumo::colour

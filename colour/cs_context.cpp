@@ -51,6 +51,12 @@ bool CSContext::SetVideoFormat(CSVideoFormat* format) {
                 : (requestedBits != 8 && requestedBits != 16 && requestedBits != 24)) {
     return false;
   }
+  // The raw copy puts whole raw lines at the picture's row stride: a narrower stride would
+  // overwrite each line with the next.
+  if (colorFormat == kColorFormatRawCopy &&
+      int64_t{geometry.ActiveWidth} * requestedBits / 8 < geometry.FrameWidth) {
+    return false;
+  }
 
   if (colorFormat != currentColorFormat_) {
     currentColorFormat_ = colorFormat;

@@ -56,6 +56,18 @@ int64_t CSExposureControl::GainStep(double factor) const {
   return TruncWide(kGainUnitsPerDecade * std::log10(factor));
 }
 
+int64_t CSExposureControl::GainAtShutter(int64_t shutter, double target, int32_t m) const {
+  // Brightness is taken as proportional to the shutter value: predict it at `shutter` and let the
+  // gain make up the rest.
+  const int64_t q = std::max<int64_t>(shutter * m / std::max<int64_t>(shutter_, 1), 1);
+  return gain_ + GainStep(DampedFactor(target / static_cast<double>(q)));
+}
+
+int64_t CSExposureControl::ShutterTowards(double predicted, double target) const {
+  const int64_t q = std::max<int64_t>(TruncWide(predicted), 1);
+  return std::max<int64_t>(TruncWide(StepFactor(target / static_cast<double>(q)) * shutter_), 1);
+}
+
 void CSExposureControl::Update(int32_t brightness) {
   brightness_ = brightness;
   double target;
@@ -67,90 +79,55 @@ void CSExposureControl::Update(int32_t brightness) {
     return;
   }
   const double f = StepFactor(target / std::max(brightness, 1));
-  if (cfaType_ == kCfaTypeLumaChroma) {
-    UpdateLumaChroma(target, brightness, f);
-  } else {
-    UpdateBayer(target, brightness, f);
-  }
+  const Candidates next{std::max<int64_t>(TruncWide(f * shutter_), 1), gain_ + GainStep(f)};
+  const Candidates chosen = cfaType_ == kCfaTypeLumaChroma
+                                ? ChooseLumaChroma(next, target, brightness)
+                                : ChooseBayer(next, target, brightness);
+  shutter_ = static_cast<int32_t>(
+      std::max<int64_t>(std::min<int64_t>(chosen.shutter, shutterMax_), shutterMin_));
+  gain_ =
+      static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(chosen.gain, gainMax_), gainMin_));
 }
 
-void CSExposureControl::UpdateLumaChroma(double target, int32_t m, double f) {
+CSExposureControl::Candidates CSExposureControl::ChooseLumaChroma(const Candidates& next,
+                                                                  double target, int32_t m) const {
   const int64_t s = shutter_;
   const int64_t g = gain_;
-  const int64_t nS = std::max<int64_t>(TruncWide(f * s), 1);
-  const int64_t nG = g + GainStep(f);
-  int64_t newS;
-  int64_t newG;
-  if (nS < shutterMax_ && g <= gainMin_) {
-    newS = nS;
-    newG = gainMin_;
-  } else if (nG > gainMin_ && s >= shutterMax_) {
-    newS = shutterMax_;
-    newG = nG;
-  } else if (nS >= shutterMax_) {
-    // Predict the brightness at the longest shutter and let the gain make up the rest.
-    const int64_t q = std::max<int64_t>(int64_t{shutterMax_} * m / std::max<int64_t>(s, 1), 1);
-    newS = shutterMax_;
-    newG = g + GainStep(DampedFactor(target / static_cast<double>(q)));
-  } else if (nG > gainMin_) {
-    newS = shutterMax_;
-    newG = gainMin_;
-  } else {
-    // Predict the brightness at the lowest gain and move the shutter towards the target.
-    const double atMinimum = std::pow(10.0, gainMax_ / kGainUnitsPerDecade) * m /
-                             std::pow(10.0, g / kGainUnitsPerDecade);
-    const int64_t q = std::max<int64_t>(TruncWide(atMinimum), 1);
-    newS = std::max<int64_t>(TruncWide(StepFactor(target / static_cast<double>(q)) * s), 1);
-    newG = gainMin_;
-  }
-  shutter_ =
-      static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(newS, shutterMax_), shutterMin_));
-  gain_ = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(newG, gainMax_), gainMin_));
+  const int64_t nS = next.shutter;
+  const int64_t nG = next.gain;
+  if (nS < shutterMax_ && g <= gainMin_) return {nS, gainMin_};
+  if (nG > gainMin_ && s >= shutterMax_) return {shutterMax_, nG};
+  if (nS >= shutterMax_) return {shutterMax_, GainAtShutter(shutterMax_, target, m)};
+  if (nG > gainMin_) return {shutterMax_, gainMin_};
+  // Predict the brightness at the lowest gain and move the shutter towards the target.
+  const double atMinimum =
+      std::pow(10.0, gainMax_ / kGainUnitsPerDecade) * m / std::pow(10.0, g / kGainUnitsPerDecade);
+  return {ShutterTowards(atMinimum, target), gainMin_};
 }
 
-void CSExposureControl::UpdateBayer(double target, int32_t m, double f) {
+CSExposureControl::Candidates CSExposureControl::ChooseBayer(const Candidates& next, double target,
+                                                             int32_t m) const {
   const int64_t s = shutter_;
   const int64_t g = gain_;
-  const int64_t nS = std::max<int64_t>(TruncWide(f * s), 1);
-  const int64_t nG = g + GainStep(f);
-  int64_t newS;
-  int64_t newG;
-  if (g <= gainMax_ && kGainPivot < nG && nG <= g) {
-    newS = shutterMax_;
-    newG = nG;
-  } else if (g >= gainMin_ && g <= nG && nG < kGainPivot) {
-    newS = shutterMin_;
-    newG = nG;
-  } else if (shutterMin_ < nS && nS < shutterMax_) {
-    newS = nS;
-    newG = kGainPivot;
-  } else if (nG > kGainPivot && s >= shutterMax_) {
-    newS = shutterMax_;
-    newG = nG;
-  } else if (nG < kGainPivot && s <= shutterMin_) {
-    newS = shutterMin_;
-    newG = nG;
-  } else if (nS >= shutterMax_ && g >= kGainPivot) {
-    const int64_t q = std::max<int64_t>(int64_t{shutterMax_} * m / std::max<int64_t>(s, 1), 1);
-    newS = shutterMax_;
-    newG = g + GainStep(DampedFactor(target / static_cast<double>(q)));
-  } else if ((nG <= kGainPivot && s <= shutterMax_) || (nG >= kGainPivot && s >= shutterMin_)) {
+  const int64_t nS = next.shutter;
+  const int64_t nG = next.gain;
+  if (g <= gainMax_ && kGainPivot < nG && nG <= g) return {shutterMax_, nG};
+  if (g >= gainMin_ && g <= nG && nG < kGainPivot) return {shutterMin_, nG};
+  if (shutterMin_ < nS && nS < shutterMax_) return {nS, kGainPivot};
+  if (nG > kGainPivot && s >= shutterMax_) return {shutterMax_, nG};
+  if (nG < kGainPivot && s <= shutterMin_) return {shutterMin_, nG};
+  if (nS >= shutterMax_ && g >= kGainPivot) {
+    return {shutterMax_, GainAtShutter(shutterMax_, target, m)};
+  }
+  if ((nG <= kGainPivot && s <= shutterMax_) || (nG >= kGainPivot && s >= shutterMin_)) {
     // Predict the brightness at the neutral gain and move the shutter.
     const double atPivot = m * std::pow(10.0, (kGainPivot - g) / kGainUnitsPerDecade);
-    const int64_t q = std::max<int64_t>(TruncWide(atPivot), 1);
-    newS = std::max<int64_t>(TruncWide(StepFactor(target / static_cast<double>(q)) * s), 1);
-    newG = kGainPivot;
-  } else if (nS <= shutterMin_ && g <= kGainPivot) {
-    const int64_t q = std::max<int64_t>(int64_t{shutterMin_} * m / std::max<int64_t>(s, 1), 1);
-    newS = shutterMin_;
-    newG = g + GainStep(DampedFactor(target / static_cast<double>(q)));
-  } else {
-    newS = shutterMax_;
-    newG = kGainPivot;
+    return {ShutterTowards(atPivot, target), kGainPivot};
   }
-  shutter_ =
-      static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(newS, shutterMax_), shutterMin_));
-  gain_ = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(newG, gainMax_), gainMin_));
+  if (nS <= shutterMin_ && g <= kGainPivot) {
+    return {shutterMin_, GainAtShutter(shutterMin_, target, m)};
+  }
+  return {shutterMax_, kGainPivot};
 }
 
 }  // namespace lumo::colour

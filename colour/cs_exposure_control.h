@@ -26,8 +26,18 @@ class CSExposureControl {
   double StepFactor(double ratio) const;    // fS: depends on the current shutter
   double DampedFactor(double ratio) const;  // fk
   int64_t GainStep(double factor) const;
-  void UpdateLumaChroma(double target, int32_t m, double f);
-  void UpdateBayer(double target, int32_t m, double f);
+  // The gain that brings a frame of brightness `m` to `target` once the shutter is `shutter`.
+  int64_t GainAtShutter(int64_t shutter, double target, int32_t m) const;
+  // The next shutter for a frame predicted to measure `predicted`.
+  int64_t ShutterTowards(double predicted, double target) const;
+
+  // A new shutter and gain, before they are limited to their bounds.
+  struct Candidates {
+    int64_t shutter;
+    int64_t gain;
+  };
+  Candidates ChooseLumaChroma(const Candidates& next, double target, int32_t m) const;
+  Candidates ChooseBayer(const Candidates& next, double target, int32_t m) const;
 
   int32_t mode_ = 0;
   int32_t shutter_ = 0;

@@ -48,8 +48,8 @@ bool IsSafeGeometry(const SizeTableEntry& g) {
   if (g.ActiveTop < 1 || g.ActiveBottom > g.FrameHeight - 1) return false;
   if (g.ActiveWidth <= 0 || g.ActiveHeight <= 0) return false;
   if (g.BlackColumn < 0 || g.BlackColumn >= g.FrameWidth) return false;
-  // The statistics need a grid step and at least one sample.
-  return StatisticsSamples(g.ActiveWidth, g.ActiveHeight) > 0;
+  // The phase means need a grid step and a divisor above 0.
+  return PhaseMeanDivisor(g.ActiveWidth, g.ActiveHeight) > 0;
 }
 
 int32_t BitCountOfFormat(int32_t colorFormat) {

@@ -46,6 +46,7 @@ LUMOCLR_API int32_t GetCSVideoFormat(CSVideoFormat* format);
 LUMOCLR_API int32_t SetCSVideoSource(const CSVideoSource* source);
 LUMOCLR_API int32_t GetCSVideoSource(CSVideoSource* source);
 // destination: ActiveHeight rows of ActiveWidth x BitCount / 8 bytes, bottom row first (raw copy:
-// FrameHeight rows of FrameWidth bytes); rawFrame: FrameHeight lines of FrameWidth samples.
+// FrameHeight rows at that stride, each starting with a raw line); rawFrame: FrameHeight lines of
+// FrameWidth samples.
 LUMOCLR_API int32_t DoCS(void* destination, const void* rawFrame);
 LUMOCLR_API int32_t SetCSSpectrumCheck(const SpectrumCheckParams* params);

@@ -35,12 +35,23 @@ std::string Name(const testing::TestParamInfo<AllocationCase>& info) {
          (c.zoom == capture::Zoom::kIn ? "_in" : "_out");
 }
 
-// A count of zero means something only if the counter sees allocations from every thread.
+// A count of zero means something only if the counter sees allocations from every thread and
+// from the code of every library the capture path runs through.
 TEST(AllocationCount, SeesAllocationsOfOtherThreads) {
   AllocationCount count;
   std::thread([] { allocationSink = std::make_unique<std::vector<int>>(100); }).join();
   EXPECT_GE(count.Allocations(), 1u);
   allocationSink.reset();
+}
+
+TEST(AllocationCount, SeesAllocationsOfTheLibraries) {
+  ScopedLumoHome home;
+  PluggedCamera camera("L1");
+  AllocationCount count;
+  OpenController open(1);
+  ASSERT_TRUE(open.IsOpen());
+  open.Close();
+  EXPECT_GE(count.Allocations(), 1u) << "opening obtains work buffers";
 }
 
 class CaptureAllocations : public testing::TestWithParam<AllocationCase> {};
@@ -57,24 +68,31 @@ TEST_P(CaptureAllocations, NoneAfterTheFirstFrame) {
   BITMAPINFOHEADER described{};
   Controller().GetDestFormat(&described);
   capture::DibPicture picture(described);
-  ASSERT_EQ(Controller().CaptureFromDevice(picture.Pixels()), 1);
 
+  // Each request waits for a frame the camera sent since the last one, so with the reader thread
+  // too every counted frame has come the whole way from the camera.
+  PacedCapture paced(camera);
+  ASSERT_TRUE(paced.Capture(picture.Pixels()));
   const uint32_t sentBefore = camera.FramesSent();
+  bool captured = true;
   uint64_t allocated = 0;
   {
     AllocationCount count;
-    for (int i = 0; i < kCountedFrames; ++i) Controller().CaptureFromDevice(picture.Pixels());
+    for (int i = 0; i < kCountedFrames; ++i) captured = paced.Capture(picture.Pixels()) && captured;
     allocated = count.Allocations();
   }
+  EXPECT_TRUE(captured);
   EXPECT_EQ(allocated, 0u);
-  EXPECT_GT(camera.FramesSent(), sentBefore) << "no frame came from the camera";
+  // The first counted frame may have been under way already.
+  EXPECT_GE(camera.FramesSent() - sentBefore, uint32_t{kCountedFrames - 1})
+      << "frames were handed over twice";
 }
 
-// Windows read whole, cut from the sensor, and scaled afterwards; both transport modes.
+// Windows read whole, cut from the sensor, and scaled afterwards; grey, 5-5-5 and 24-bit colour of
+// both mosaics; both transport modes on every model.
 INSTANTIATE_TEST_SUITE_P(AllCameras, CaptureAllocations,
-                         testing::Values(AllocationCase{"L1", 0, 640, 480, 24, capture::Zoom::kOut},
+                         testing::Values(AllocationCase{"L1", 0, 640, 480, 8, capture::Zoom::kOut},
                                          AllocationCase{"L1", 1, 352, 288, 24, capture::Zoom::kIn},
-                                         AllocationCase{"L1", 1, 176, 144, 8, capture::Zoom::kOut},
                                          AllocationCase{"S1", 0, 320, 240, 16, capture::Zoom::kIn},
                                          AllocationCase{"S1", 1, 160, 120, 24, capture::Zoom::kOut},
                                          AllocationCase{"S2", 0, 352, 288, 8, capture::Zoom::kIn},

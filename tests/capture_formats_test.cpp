@@ -22,17 +22,9 @@ constexpr size_t kGuardBytes = 256;
 // Frames of a new format the camera sends before its picture is judged.
 constexpr uint32_t kFreshFrames = 2;
 constexpr int kWarmUpFrames = 30;
+constexpr uint16_t kDepths[] = {8, 16, 24};
 // A blank picture varies by sensor noise alone; even the plainest crop of the scene varies more.
 constexpr double kBlankDeviation = 4.0;
-
-struct CameraMode {
-  const char* model;
-  int32_t threadPermission;
-};
-
-std::string Name(const testing::TestParamInfo<CameraMode>& info) {
-  return std::string(info.param.model) + (info.param.threadPermission == 1 ? "_multi" : "_single");
-}
 
 class CaptureFormats : public testing::TestWithParam<CameraMode> {};
 
@@ -79,10 +71,18 @@ TEST_P(CaptureFormats, EveryOfferedFormatArrivesAtItsSizeWithAPicture) {
     PacedCapture(camera).CaptureFrames(warmUp, kWarmUpFrames);
   }
 
+  // The transport's mode matters when the camera's window changes, and the depth never changes
+  // the window; so in multi-thread mode each size, zoom and quality is tried at one depth, the
+  // depths taken in turn.
+  const bool everyDepth = GetParam().threadPermission != 1;
+  size_t turn = 0;
   for (const PictureSize& size : offered) {
-    for (uint16_t bits : {8, 16, 24}) {
-      for (Zoom zoom : {Zoom::kIn, Zoom::kOut}) {
-        for (Quality quality : {Quality::kFast, Quality::kStill}) {
+    for (Zoom zoom : {Zoom::kIn, Zoom::kOut}) {
+      for (Quality quality : {Quality::kFast, Quality::kStill}) {
+        const size_t depthInTurn = turn++ % std::size(kDepths);
+        for (size_t depth = 0; depth < std::size(kDepths); ++depth) {
+          if (!everyDepth && depth != depthInTurn) continue;
+          const uint16_t bits = kDepths[depth];
           SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << "x" << bits
                                           << (zoom == Zoom::kIn ? " in" : " out")
                                           << (quality == Quality::kStill ? " still" : " fast"));
@@ -131,11 +131,8 @@ TEST_P(CaptureFormats, EveryOfferedFormatArrivesAtItsSizeWithAPicture) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCameras, CaptureFormats,
-                         testing::Values(CameraMode{"L1", 0}, CameraMode{"L1", 1},
-                                         CameraMode{"S1", 0}, CameraMode{"S1", 1},
-                                         CameraMode{"S2", 0}, CameraMode{"S2", 1}),
-                         Name);
+INSTANTIATE_TEST_SUITE_P(AllCameras, CaptureFormats, testing::ValuesIn(AllCameraModes()),
+                         CameraModeName);
 
 }  // namespace
 }  // namespace lumo::test

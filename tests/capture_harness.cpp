@@ -1,7 +1,5 @@
 #include "tests/capture_harness.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "hardware/simulated_camera.h"
+#include "platform/base/modules.h"
 #include "platform/base/registry.h"
 #include "platform/kernel/kernel_test_api.h"
 
@@ -41,6 +40,18 @@ capture::ControllerBinding& Controller() {
     return loaded;
   }();
   return *binding;
+}
+
+std::vector<CameraMode> AllCameraModes() {
+  std::vector<CameraMode> modes;
+  for (const char* model : {"L1", "S1", "S2"}) {
+    for (int32_t permission : {0, 1}) modes.push_back({model, permission});
+  }
+  return modes;
+}
+
+std::string CameraModeName(const testing::TestParamInfo<CameraMode>& info) {
+  return std::string(info.param.model) + (info.param.threadPermission == 1 ? "_multi" : "_single");
 }
 
 PluggedCamera::PluggedCamera(const std::string& model) : name_("sim:" + model) {
@@ -116,6 +127,15 @@ CSVideoFormat CurrentFormat() {
   return format;
 }
 
+void ChangeSource(const CSVideoSource& source) {
+  using SetSource = decltype(&::SetCSVideoSource);
+  Controller();  // LUMOCLR comes with it
+  static const auto setSource = reinterpret_cast<SetSource>(
+      GetProcAddress(GetModuleHandleA("LUMOCLR.DLL"), "SetCSVideoSource"));
+  ASSERT_NE(setSource, nullptr);
+  ASSERT_EQ(setSource(&source), 1);
+}
+
 void StoreNumber(const char* name, DWORD value, const char* subKey) {
   HKEY key = CreateSettingsKey(subKey);
   RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
@@ -151,16 +171,18 @@ int RawBrightness(const uint8_t* frame, const CSVideoFormat& f) {
   const int64_t black8 = black * 8 / (f.ActiveHeight - 1);
   const int step = (f.ActiveWidth / 10) & ~1;
   int64_t sums[4] = {};
-  int64_t n = 0;
   for (int y = f.ActiveTop + step; y < f.ActiveBottom; y += step) {
     for (int x = f.ActiveLeft + step; x < f.ActiveRight; x += step) {
       sums[0] += sample(y, x);
       sums[1] += sample(y, x + 1);
       sums[2] += sample(y + 1, x);
       sums[3] += sample(y + 1, x + 1);
-      ++n;
     }
   }
+  // The means divide by whole steps per side less one, not by the samples taken: fewer than the
+  // positions sampled when a side is not a whole number of steps, as the exposure's target
+  // assumes.
+  const int64_t n = int64_t{f.ActiveWidth / step - 1} * (f.ActiveHeight / step - 1);
   int64_t means = 0;
   for (int64_t sum : sums) means += sum / n;
   return static_cast<int>((2 * means - black8) >> 3);

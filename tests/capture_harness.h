@@ -3,6 +3,8 @@
 // independent measurement of the brightness the automatic exposure regulates.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +17,16 @@ namespace lumo::test {
 
 // The controller and colour libraries, loaded once for the whole test process.
 capture::ControllerBinding& Controller();
+
+// A simulated model and the thread permission the controller is opened with (1 lets the
+// transport run its reader thread).
+struct CameraMode {
+  const char* model;
+  int32_t threadPermission;
+};
+// Every simulated model, in single- and in multi-thread mode.
+std::vector<CameraMode> AllCameraModes();
+std::string CameraModeName(const testing::TestParamInfo<CameraMode>& info);
 
 // One simulated camera on an otherwise empty bus, by model name ("L1", "S1", "S2").
 class PluggedCamera {
@@ -65,6 +77,8 @@ std::vector<PictureSize> OfferedSizes();
 
 CSVideoSource CurrentSource();
 CSVideoFormat CurrentFormat();
+// Hands the colour separation a new source record, as the Video Source dialog does.
+void ChangeSource(const CSVideoSource& source);
 
 // Settings under HKEY_CURRENT_USER\SOFTWARE\Orvik\Lumo (and its "USB" subkey for the transport).
 void StoreNumber(const char* name, DWORD value, const char* subKey = nullptr);

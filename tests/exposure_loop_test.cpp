@@ -48,10 +48,14 @@ std::string LoopName(const testing::TestParamInfo<LoopCase>& info) {
 }
 
 // The brightness the settled exposure gives, measured on a fresh raw frame after reopening with
-// the stored exposure in single-thread mode, where every frame is read on request.
-int BrightnessAtStoredExposure() {
+// the stored exposure in single-thread mode, where every frame is read on request. The reopened
+// controller must start from `stored`.
+int BrightnessAtStoredExposure(uint16_t storedShutter, uint16_t storedGain) {
   OpenController reopened(0);
   EXPECT_TRUE(reopened.IsOpen());
+  const CSVideoSource start = CurrentSource();
+  EXPECT_EQ(start.Shutter, storedShutter) << "the next open does not start from the stored shutter";
+  EXPECT_EQ(start.Gain, storedGain) << "the next open does not start from the stored gain";
   return MeasureRawBrightness();
 }
 
@@ -69,6 +73,7 @@ TEST_P(DarkStart, ExposureSettlesOnTargetAndStays) {
     OpenController open(GetParam().threadPermission);
     ASSERT_TRUE(open.IsOpen());
     EXPECT_EQ(CurrentSource().Shutter, model.shutterMin);
+    EXPECT_EQ(CurrentSource().Gain, model.gainMin);
     BITMAPINFOHEADER stored{};
     ASSERT_EQ(Controller().InitDestBIHeader(&stored), 1);
     capture::DibPicture picture(stored);
@@ -84,7 +89,7 @@ TEST_P(DarkStart, ExposureSettlesOnTargetAndStays) {
   }
   EXPECT_EQ(StoredNumber("Shutter"), shutter);
   EXPECT_EQ(StoredNumber("Gain"), gain);
-  const int brightness = BrightnessAtStoredExposure();
+  const int brightness = BrightnessAtStoredExposure(shutter, gain);
   EXPECT_TRUE(InDeadBand(brightness, kBuiltInTarget)) << "brightness " << brightness;
 }
 
@@ -110,16 +115,17 @@ TEST_P(BrightnessTarget, ExposureFollowsTheUsersTarget) {
   PluggedCamera camera(GetParam().model.name);
   StoreText("Auto IRIS", "target");
   StoreNumber("Brightness", static_cast<DWORD>(GetParam().target));
+  ExposureTrace trace;
   {
     OpenController open(0);
     ASSERT_TRUE(open.IsOpen());
     BITMAPINFOHEADER stored{};
     ASSERT_EQ(Controller().InitDestBIHeader(&stored), 1);
     capture::DibPicture picture(stored);
-    const ExposureTrace trace = PacedCapture(camera).CaptureFrames(picture, kLoopFrames);
+    trace = PacedCapture(camera).CaptureFrames(picture, kLoopFrames);
     EXPECT_TRUE(trace.UnchangedOver(kSettledFrames + 1));
   }
-  const int brightness = BrightnessAtStoredExposure();
+  const int brightness = BrightnessAtStoredExposure(trace.shutter.back(), trace.gain.back());
   EXPECT_TRUE(InDeadBand(brightness, GetParam().target)) << "brightness " << brightness;
 }
 
@@ -159,32 +165,51 @@ constexpr double kPatchRight = 0.27;
 constexpr double kPatchBottom = 0.89;
 // Levels of 255; the balance evens out the whole scene, whose bars and disc are not grey.
 constexpr double kNeutralTolerance = 12.0;
+// Manual factors of 2.5 for red and 0.4 for blue tint the patch far beyond that.
+constexpr int16_t kRedCast = 100;
+constexpr int16_t kBlueCast = -100;
+constexpr double kCastSpread = 40.0;
+constexpr int kCastFrames = 5;
 
-// The spread of red, green and blue over the neutral patch after the loop has run.
-double NeutralPatchSpread(const BalanceCase& c, const PluggedCamera& camera) {
-  OpenController open(0);
-  EXPECT_TRUE(open.IsOpen());
-  BITMAPINFOHEADER request =
-      DestinationHeader(320, 240, 24, capture::ControlWord(c.quality, capture::Zoom::kOut));
-  EXPECT_EQ(Controller().CheckDestFormat(&request), 1);
-  BITMAPINFOHEADER described{};
-  Controller().GetDestFormat(&described);
-  capture::DibPicture picture(described);
-  PacedCapture(camera).CaptureFrames(picture, kLoopFrames);
-  const ChannelMeans patch = MeanColour(picture, kPatchLeft, kPatchTop, kPatchRight, kPatchBottom);
-  const double lowest = std::min({patch.r, patch.g, patch.b});
-  EXPECT_GT(lowest, 30.0) << "the patch is too dark to judge";
-  return std::max({patch.r, patch.g, patch.b}) - lowest;
+ChannelMeans NeutralPatch(const capture::DibPicture& picture) {
+  return MeanColour(picture, kPatchLeft, kPatchTop, kPatchRight, kPatchBottom);
 }
 
-TEST_P(WhiteBalance, NeutralPatchComesOutGrey) {
+double Spread(const ChannelMeans& c) {
+  return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+}
+
+// From a strong cast set by hand, switching the automatic balance on (as the Video Source dialog
+// does, without reopening) must bring the patch back to grey.
+TEST_P(WhiteBalance, NeutralPatchComesBackToGreyFromACast) {
   ScopedLumoHome home;
   PluggedCamera camera(GetParam().model.name);
   // The whole field: zoomed out, and for the L1 its profile whose windows are not cut from the
   // middle of the sensor.
   StoreNumber("fQ", 0, "USB");
-  StoreText("Auto White Balance", "true");
-  EXPECT_LE(NeutralPatchSpread(GetParam(), camera), kNeutralTolerance);
+  StoreText("Auto White Balance", "false");
+  StoreNumber("Red", static_cast<DWORD>(kRedCast));
+  StoreNumber("Blue", static_cast<DWORD>(static_cast<int32_t>(kBlueCast)));
+
+  OpenController open(0);
+  ASSERT_TRUE(open.IsOpen());
+  BITMAPINFOHEADER request = DestinationHeader(
+      320, 240, 24, capture::ControlWord(GetParam().quality, capture::Zoom::kOut));
+  ASSERT_EQ(Controller().CheckDestFormat(&request), 1);
+  BITMAPINFOHEADER described{};
+  Controller().GetDestFormat(&described);
+  capture::DibPicture picture(described);
+  PacedCapture paced(camera);
+  paced.CaptureFrames(picture, kCastFrames);
+  EXPECT_GT(Spread(NeutralPatch(picture)), kCastSpread) << "the manual cast did not take";
+
+  CSVideoSource automatic = CurrentSource();
+  automatic.AutoWhiteBalance = 1;
+  ChangeSource(automatic);
+  paced.CaptureFrames(picture, kLoopFrames);
+  const ChannelMeans balanced = NeutralPatch(picture);
+  EXPECT_GT(std::min({balanced.r, balanced.g, balanced.b}), 30.0) << "too dark to judge";
+  EXPECT_LE(Spread(balanced), kNeutralTolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCameras, WhiteBalance, testing::ValuesIn(AllBalanceCases()),

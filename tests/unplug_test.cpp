@@ -25,16 +25,7 @@ class RealtimeBus {
   ~RealtimeBus() { kernel::KernelBus().SetPace(hardware::BusPace::kFast); }
 };
 
-struct UnplugCase {
-  const char* model;
-  int32_t threadPermission;
-};
-
-std::string Name(const testing::TestParamInfo<UnplugCase>& info) {
-  return std::string(info.param.model) + (info.param.threadPermission == 1 ? "_multi" : "_single");
-}
-
-class Unplug : public testing::TestWithParam<UnplugCase> {};
+class Unplug : public testing::TestWithParam<CameraMode> {};
 
 TEST_P(Unplug, EveryCallReturnsAndAReplugOpensAgain) {
   ScopedLumoHome home;
@@ -59,11 +50,12 @@ TEST_P(Unplug, EveryCallReturnsAndAReplugOpensAgain) {
     }
     const CSVideoFormat format = CurrentFormat();
     std::vector<uint8_t> raw(size_t(format.FrameWidth) * format.FrameHeight + 2048);
-    Controller().GetOneFrameFromDevice(raw.data());
+    EXPECT_EQ(Controller().GetOneFrameFromDevice(raw.data()), 0) << "no frame can be read";
     char report[512];
-    Controller().GetHardwareInfo(report, sizeof report);
+    EXPECT_EQ(Controller().GetHardwareInfo(report, sizeof report), 1);
     int32_t multiThread = -1;
-    Controller().TransDLLSystemInfo(2, &multiThread);
+    EXPECT_EQ(Controller().TransDLLSystemInfo(2, &multiThread), 1);
+    EXPECT_EQ(multiThread, GetParam().threadPermission);
     BITMAPINFOHEADER again = DestinationHeader(176, 144, 16);
     EXPECT_EQ(Controller().CheckDestFormat(&again), 1);
     EXPECT_EQ(Controller().InitDestBIHeader(&again), 1);
@@ -88,11 +80,7 @@ TEST_P(Unplug, EveryCallReturnsAndAReplugOpensAgain) {
   EXPECT_GT(picture.MeanLuminance(), 10.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCameras, Unplug,
-                         testing::Values(UnplugCase{"L1", 0}, UnplugCase{"L1", 1},
-                                         UnplugCase{"S1", 0}, UnplugCase{"S1", 1},
-                                         UnplugCase{"S2", 0}, UnplugCase{"S2", 1}),
-                         Name);
+INSTANTIATE_TEST_SUITE_P(AllCameras, Unplug, testing::ValuesIn(AllCameraModes()), CameraModeName);
 
 }  // namespace
 }  // namespace lumo::test

@@ -56,6 +56,23 @@ TEST_F(ColourLibrary, SixteenBitPixelsKeepTheTopBitsAndBit15) {
   EXPECT_EQ(dest.back(), word);
 }
 
+TEST_F(ColourLibrary, BlackLevelIsTheBlackColumnOverThePictureLinesButTheLast) {
+  // Linear grey shows the black offset almost unscaled: (P - BLK8 / 4) / 2 with an odd pair sum
+  // P, so one unit of BLK8 / 4 changes the byte.
+  const CSVideoFormat f = Open(512, RowFormat(338, 242, 14, 6, 8), ManualSource());
+  std::vector<uint8_t> raw(static_cast<size_t>(f.FrameWidth) * f.FrameHeight);
+  for (int32_t k = 0; k < f.FrameHeight; ++k) {
+    for (int32_t x = 0; x < f.FrameWidth; ++x) {
+      raw[static_cast<size_t>(k) * f.FrameWidth + x] = static_cast<uint8_t>(100 + (x & 1));
+    }
+    const bool counted = k >= f.ActiveTop && k <= f.ActiveBottom - 2;
+    raw[static_cast<size_t>(k) * f.FrameWidth + f.BlackColumn] = counted ? 8 : 255;
+  }
+  std::vector<uint8_t> dest(DestinationBytes(f));
+  ASSERT_EQ(cs.DoCS(dest.data(), raw.data()), 1);
+  EXPECT_EQ(dest, std::vector<uint8_t>(dest.size(), (201 - 8 * 8 / 4) >> 1));
+}
+
 TEST_F(ColourLibrary, CompletesTheDefaultGeometryAndKeepsTheCarriedFields) {
   ASSERT_EQ(cs.InitCS(768), 1);
   CSVideoFormat f = RowFormat(338, 242, 14, 4, 24);
@@ -125,6 +142,8 @@ TEST_F(ColourLibrary, RefusesAGeometryThatReadsOutsideTheFrameAndKeepsTheOldOne)
       {"too narrow for statistics",
        [](CSVideoFormat* f) { f->ActiveLeft = 2, f->ActiveRight = 18; }},
       {"too low for statistics", [](CSVideoFormat* f) { f->ActiveTop = 1, f->ActiveBottom = 30; }},
+      {"one grid line, no divisor",
+       [](CSVideoFormat* f) { f->ActiveTop = 1, f->ActiveBottom = 41; }},
       {"empty frame", [](CSVideoFormat* f) { f->FrameWidth = 0; }},
       {"huge margin", [](CSVideoFormat* f) { f->RightMargin = -2147483647; }},
       {"bit count of another format", [](CSVideoFormat* f) { f->BitCount = 16; }},
@@ -173,39 +192,96 @@ TEST_F(ColourLibrary, CallsWithoutContextOrEngineFail) {
   EXPECT_EQ(cs.DoCS(dest.data(), nullptr), 0);
 }
 
+struct ExposureStart {
+  uint16_t shutter, gain, shutterMin, shutterMax, gainMin, gainMax;
+};
+
+CSVideoSource AutomaticSource(int32_t irisMode, const ExposureStart& e) {
+  CSVideoSource s = ManualSource();
+  s.IrisMode = irisMode;
+  s.Shutter = e.shutter;
+  s.Gain = e.gain;
+  s.ShutterMin = e.shutterMin;
+  s.ShutterMax = e.shutterMax;
+  s.GainMin = e.gainMin;
+  s.GainMax = e.gainMax;
+  return s;
+}
+
+// The stored source after one uniform frame.
+CSVideoSource AfterUniformFrame(const Lumoclr& cs, const CSVideoFormat& f, uint8_t value) {
+  const std::vector<uint8_t> raw = UniformFrame(f, value, 0);
+  std::vector<uint8_t> dest(DestinationBytes(f));
+  CSVideoSource after{};
+  EXPECT_EQ(cs.DoCS(dest.data(), raw.data()), 1);
+  EXPECT_EQ(cs.GetCSVideoSource(&after), 1);
+  return after;
+}
+
 struct ExposureCase {
   int32_t cfaType;
-  uint16_t shutter, gain, shutterMin, shutterMax, gainMin, gainMax;
+  ExposureStart start;
   uint16_t expectedShutter, expectedGain;
 };
 
 TEST_F(ColourLibrary, AutomaticExposureTakesTheWorkedStep) {
-  const ExposureCase cases[] = {{768, 400, 2000, 200, 675, 1200, 3000, 480, 2000},
-                                {512, 400, 600, 200, 823, 600, 1400, 480, 600}};
+  const ExposureCase cases[] = {{768, {400, 2000, 200, 675, 1200, 3000}, 480, 2000},
+                                {512, {400, 600, 200, 823, 600, 1400}, 480, 600}};
   for (const ExposureCase& c : cases) {
-    CSVideoSource s = ManualSource();
-    s.IrisMode = 1;
-    s.Shutter = c.shutter;
-    s.Gain = c.gain;
-    s.ShutterMin = c.shutterMin;
-    s.ShutterMax = c.shutterMax;
-    s.GainMin = c.gainMin;
-    s.GainMax = c.gainMax;
+    CSVideoSource s = AutomaticSource(1, c.start);
     s.Brightness = 99;
     s.Red = 7;
     s.Sharpness = 2;
     const CSVideoFormat f = Open(c.cfaType, RowFormat(338, 242, 14, 3, 24), s);
-    const std::vector<uint8_t> raw = UniformFrame(f, 35, 0);
-    std::vector<uint8_t> dest(DestinationBytes(f));
-    ASSERT_EQ(cs.DoCS(dest.data(), raw.data()), 1);
-    CSVideoSource after{};
-    ASSERT_EQ(cs.GetCSVideoSource(&after), 1);
+    // On this row each phase sums 9 x 7 grid samples and divides by 9 x 6, so a uniform 30
+    // measures the worked brightness of 35.
+    const CSVideoSource after = AfterUniformFrame(cs, f, 30);
     EXPECT_EQ(after.Shutter, c.expectedShutter) << c.cfaType;
     EXPECT_EQ(after.Gain, c.expectedGain) << c.cfaType;
     CSVideoSource rest = after;
     rest.Shutter = s.Shutter;
     rest.Gain = s.Gain;
     EXPECT_EQ(std::memcmp(&rest, &s, sizeof(s)), 0) << "only Shutter and Gain change";
+  }
+}
+
+struct SettledCase {
+  const char* what;
+  int32_t cfaType;
+  int32_t irisMode;
+  uint16_t brightness;
+  ExposureStart start;
+  uint16_t expectedShutter, expectedGain;
+};
+
+TEST_F(ColourLibrary, ExposureHoldsItsSettledStatesWithinTheDeadBand) {
+  const ExposureStart lumaChroma = {0, 0, 200, 823, 600, 1400};
+  const ExposureStart bayer = {0, 0, 200, 675, 1200, 3000};
+  auto from = [](ExposureStart bounds, uint16_t shutter, uint16_t gain) {
+    bounds.shutter = shutter;
+    bounds.gain = gain;
+    return bounds;
+  };
+  const SettledCase cases[] = {
+      {"gain at its minimum", 512, 1, 0, from(lumaChroma, 400, 600), 400, 600},
+      {"gain at its minimum, slow shutter", 512, 1, 0, {20, 600, 1, 823, 600, 1400}, 20, 600},
+      {"shutter at its maximum", 512, 1, 0, from(lumaChroma, 823, 900), 823, 900},
+      {"neither: both move", 512, 1, 0, from(lumaChroma, 400, 900), 823, 600},
+      {"gain at the pivot", 768, 1, 0, from(bayer, 400, 2000), 400, 2000},
+      {"boosting at the longest shutter", 768, 1, 0, from(bayer, 675, 2500), 675, 2500},
+      {"attenuating at the shortest", 768, 1, 0, from(bayer, 200, 1500), 200, 1500},
+      {"boosting below the longest", 768, 1, 0, from(bayer, 400, 2500), 675, 2500},
+      {"own target twice the brightness", 768, 2, 140, from(bayer, 400, 2000), 480, 2000},
+  };
+  for (const SettledCase& c : cases) {
+    CSVideoSource s = AutomaticSource(c.irisMode, c.start);
+    s.Brightness = c.brightness;
+    const CSVideoFormat f = Open(c.cfaType, RowFormat(338, 242, 14, 4, 24), s);
+    // A uniform 60 measures 70 on this row: the built-in target exactly.
+    const CSVideoSource after = AfterUniformFrame(cs, f, 60);
+    EXPECT_EQ(after.Shutter, c.expectedShutter) << c.what;
+    EXPECT_EQ(after.Gain, c.expectedGain) << c.what;
+    cs.ReleaseCS();
   }
 }
 
@@ -331,7 +407,7 @@ TEST_F(ColourLibrary, FastAndReferencePathsGiveTheSameBytesThroughDoCS) {
       s.Gamma = 10 + 4 * (format % 4);
       s.Red = 40;
       s.Blue = -30;
-      CSVideoFormat row = RowFormat(660, 482, 16, format, format == 5 ? 8 : BitsOf(format));
+      CSVideoFormat row = RowFormat(660, 482, 16, format, format == 5 ? 24 : BitsOf(format));
       row.CfaPhase = format % 2;
       std::vector<uint8_t> raw(660 * 482);
       for (uint8_t& b : raw) b = static_cast<uint8_t>(rng());
@@ -339,7 +415,7 @@ TEST_F(ColourLibrary, FastAndReferencePathsGiveTheSameBytesThroughDoCS) {
       for (int path = 0; path < 2; ++path) {
         lumo::test::ScopedEnv kernels("LUMO_COLOUR_KERNELS", path == 0 ? "reference" : nullptr);
         const CSVideoFormat f = Open(cfaType, row, s);
-        results[path].assign(format == 5 ? 660 * 482 : DestinationBytes(f), 0);
+        results[path].assign(format == 5 ? 640 * 3 * 482 : DestinationBytes(f), 0);
         ASSERT_EQ(cs.DoCS(results[path].data(), raw.data()), 1);
         cs.ReleaseCS();
       }
@@ -349,15 +425,14 @@ TEST_F(ColourLibrary, FastAndReferencePathsGiveTheSameBytesThroughDoCS) {
 }
 
 TEST_F(ColourLibrary, RawCopyIsTheFrameBottomUp) {
+  ASSERT_EQ(cs.InitCS(768), 1);
+  // At 8 bits the destination stride is the picture width, 320, and each 338-byte raw line would
+  // overwrite the start of the one before.
   CSVideoFormat row = RowFormat(338, 242, 14, 5, 8);
-  row.ActiveWidth = 0;
-  const CSVideoFormat f = Open(768, row, ManualSource());
-  ASSERT_EQ(f.ActiveWidth, 320);
-  // At 8 bits the destination stride is the picture width; a 338-wide frame needs a stride of
-  // at least its width, which 24 bits gives.
-  CSVideoFormat wide = row;
-  wide.BitCount = 24;
+  EXPECT_EQ(cs.SetCSVideoFormat(&row), 0);
+  CSVideoFormat wide = RowFormat(338, 242, 14, 5, 24);
   ASSERT_EQ(cs.SetCSVideoFormat(&wide), 1);
+  ASSERT_EQ(wide.ActiveWidth, 320);
   std::vector<uint8_t> raw(338 * 242);
   for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i * 7);
   const int32_t stride = 320 * 3;

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 namespace lumo::capture {
 
@@ -24,6 +23,17 @@ std::filesystem::path TemporaryFor(const std::filesystem::path& path) {
   return path.parent_path() / name;
 }
 
+// Opens a new file at `temporary`. Whatever already stands at that name, a link planted there or
+// one left by a crashed run, is never written through: it is unlinked and the file made afresh.
+int CreateTemporary(const std::filesystem::path& temporary, mode_t mode) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+  int fd = open(temporary.c_str(), kFlags, mode);
+  if (fd < 0 && errno == EEXIST && unlink(temporary.c_str()) == 0) {
+    fd = open(temporary.c_str(), kFlags, mode);
+  }
+  return fd;
+}
+
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -40,8 +50,7 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
 
 std::string WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
   const std::filesystem::path temporary = TemporaryFor(path);
-  const int fd =
-      open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = CreateTemporary(temporary, 0666);
   if (fd < 0) return Describe(path, errno);
   int error = 0;
   if (!WriteAll(fd, bytes) || fsync(fd) != 0) error = errno;
@@ -54,12 +63,9 @@ std::string WriteFileAtomically(const std::filesystem::path& path, std::span<con
   return {};
 }
 
-std::string PrepareOutputFolder(const std::filesystem::path& folder) {
-  std::error_code failure;
-  std::filesystem::create_directories(folder, failure);
-  if (failure) return "cannot create folder " + folder.string() + ": " + failure.message();
+std::string CheckWritable(const std::filesystem::path& folder) {
   const std::filesystem::path probe = TemporaryFor(folder / "probe");
-  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = CreateTemporary(probe, 0600);
   if (fd < 0) {
     return "cannot write into folder " + folder.string() + ": " + std::strerror(errno);
   }

@@ -12,8 +12,8 @@ namespace lumo::capture {
 // held before and no temporary file is left. Returns an error text, empty on success.
 std::string WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
-// Creates `folder` when missing and proves that files can be written into it. Returns an error
-// text, empty on success.
-std::string PrepareOutputFolder(const std::filesystem::path& folder);
+// Proves that files can be written atomically into the existing `folder`. Returns an error text,
+// empty on success.
+std::string CheckWritable(const std::filesystem::path& folder);
 
 }  // namespace lumo::capture

@@ -21,7 +21,7 @@ const char* const kUsage =
     "  --out DIR                  folder for the pictures (default ./out)\n"
     "  --save all|last|none       which frames to save (default all)\n"
     "  --format png|bmp|both      file format (default png)\n"
-    "  --pace realtime|fast       simulated bus timing (else LUMO_USB_PACE)\n"
+    "  --pace realtime|fast       simulated bus timing (else LUMO_USB_PACE, else realtime)\n"
     "  --json                     print one JSON object instead of the summary\n"
     "  --help                     this text\n"
     "\n"
@@ -53,11 +53,11 @@ std::optional<int32_t> ParsePositive(std::string_view text, int32_t limit) {
 }
 
 // The option table: each option's name and whether it takes a value.
-struct OptionSpec {
+struct KnownOption {
   const char* name;
   bool takesValue;
 };
-constexpr OptionSpec kOptionSpecs[] = {
+constexpr KnownOption kKnownOptions[] = {
     {"camera", true}, {"size", true},   {"bits", true},  {"quality", true},
     {"zoom", true},   {"frames", true}, {"out", true},   {"save", true},
     {"format", true}, {"pace", true},   {"json", false}, {"help", false},
@@ -157,7 +157,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
   ParseResult result;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg.substr(0, 2) != "--") return {{}, "unexpected argument '" + std::string(arg) + "'"};
+    if (arg.substr(0, 2) != "--") {
+      return {{}, "unexpected argument '" + std::string(arg) + "' (see lumocap --help)"};
+    }
     arg.remove_prefix(2);
     std::string_view name = arg;
     std::optional<std::string_view> value;
@@ -165,16 +167,18 @@ ParseResult ParseCommandLine(int argc, char** argv) {
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& candidate : kOptionSpecs) {
-      if (name == candidate.name) spec = &candidate;
+    const KnownOption* option = nullptr;
+    for (const KnownOption& candidate : kKnownOptions) {
+      if (name == candidate.name) option = &candidate;
     }
-    if (spec == nullptr) return {{}, "unknown option --" + std::string(name)};
-    if (spec->takesValue && !value) {
+    if (option == nullptr) {
+      return {{}, "unknown option --" + std::string(name) + " (see lumocap --help)"};
+    }
+    if (option->takesValue && !value) {
       if (i + 1 >= argc) return {{}, "--" + std::string(name) + " needs a value"};
       value = argv[++i];
     }
-    if (!spec->takesValue && value) return {{}, "--" + std::string(name) + " takes no value"};
+    if (!option->takesValue && value) return {{}, "--" + std::string(name) + " takes no value"};
     if (std::string error = Apply(result.options, name, value.value_or("")); !error.empty()) {
       return {{}, error};
     }

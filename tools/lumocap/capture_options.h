@@ -29,7 +29,7 @@ struct CaptureOptions {
   SaveMode save = SaveMode::kAll;
   bool png = true;
   bool bmp = false;
-  std::optional<std::string> pace;  // "realtime" or "fast"; empty keeps LUMO_USB_PACE
+  std::optional<std::string> pace;  // "realtime" or "fast"; empty: LUMO_USB_PACE, else realtime
   bool json = false;
   bool help = false;
 

@@ -1,22 +1,66 @@
 #include "tools/lumocap/capture_report.h"
 
+#include <string_view>
+
 namespace lumo::capture {
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, 0 when there is none.
+size_t Utf8SequenceLength(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  size_t length = 0;
+  char32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  const bool valid =
+      code >= smallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+  return valid ? length : 0;
+}
+
+}  // namespace
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (const char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      // Texts from the libraries are in the platform's code page, not UTF-8: escape every byte
-      // that is not plain ASCII so the object stays valid.
+    } else if (byte < 0x20 || byte == 0x7F) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
       out += escaped;
-    } else {
+    } else if (byte < 0x80) {
       out += c;
+    } else if (const size_t length = Utf8SequenceLength(std::string_view(text).substr(i))) {
+      // File names are UTF-8 and pass as they are.
+      out.append(text, i, length);
+      i += length - 1;
+    } else {
+      // Texts from the libraries are in the platform's code page: a byte that is not UTF-8 is
+      // given as the character of the same number, so the object stays valid.
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
     }
   }
   return out + "\"";
@@ -34,8 +78,10 @@ void PrintSummary(std::FILE* stream, const CaptureReport& r) {
   } else {
     std::fprintf(stream, "frames      %d in %.2f s, %.2f fps\n", r.frames, r.seconds, r.fps);
   }
-  std::fprintf(stream, "exposure    shutter %u, gain %u, %s\n", r.exposure.shutter, r.exposure.gain,
-               r.settled ? "settled" : "not settled");
+  std::fprintf(stream, "exposure    shutter %u, gain %u, %s the last %zu frames)\n",
+               r.exposure.shutter, r.exposure.gain,
+               r.settled ? "settled (unchanged over" : "not settled (changed within",
+               ExposureHistory::kSettledFrames);
   std::fprintf(stream, "brightness  %.1f (mean luminance of the last picture)\n", r.brightness);
   if (r.saved.empty()) {
     std::fprintf(stream, "saved       nothing\n");

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "tools/lumocap/atomic_file.h"
 #include "tools/lumocap/controller_binding.h"
 #include "tools/lumocap/dib_picture.h"
 #include "tools/lumocap/format_negotiation.h"
+#include "tools/lumocap/output_folder.h"
 #include "tools/lumocap/picture_saver.h"
 #include "tools/lumocap/progress_line.h"
 
@@ -60,9 +60,9 @@ std::string PluggedCamera() {
 
 std::optional<CaptureReport> RunCapture(const CaptureOptions& options,
                                         const std::atomic<bool>& stop, std::string* error) {
-  const bool saving = options.save != SaveMode::kNone;
-  if (saving) {
-    if (*error = PrepareOutputFolder(options.outDir); !error->empty()) return std::nullopt;
+  OutputFolder folder;
+  if (options.save != SaveMode::kNone) {
+    if (*error = folder.Prepare(options.outDir); !error->empty()) return std::nullopt;
   }
   std::unique_ptr<ControllerBinding> controller = ControllerBinding::Load(error);
   if (!controller) return std::nullopt;
@@ -124,6 +124,7 @@ std::optional<CaptureReport> RunCapture(const CaptureOptions& options,
     if (*error = saver.Save(picture, report.frames); !error->empty()) return std::nullopt;
   }
   report.saved = saver.Saved();
+  folder.Keep();
   return report;
 }
 
