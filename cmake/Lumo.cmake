@@ -16,6 +16,11 @@ if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "0
   target_compile_options(lumo_options INTERFACE -Werror)
 endif()
 target_include_directories(lumo_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # At -O2 and above GCC 12 reports overlapping or overflowing copies inside the standard
+  # library's string and vector code that cannot happen (its bugs 105329 and 106199).
+  target_compile_options(lumo_options INTERFACE -Wno-restrict -Wno-stringop-overflow)
+endif()
 if(LUMO_SANITIZE)
   set(lumo_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
