@@ -111,6 +111,22 @@ void Interleave(Vec even, Vec odd, Vec* first, Vec* second) {
   *second = _mm256_permute2x128_si256(low, high, 0x31);
 }
 
+// kLanes pixels' channel indices, eight bytes a pixel: blue, green, red and a zero word. The
+// unpacks work within 128-bit halves and the pixels are left in the order they give, which
+// PixelSlot tells; putting them back in order would cost shuffles on the one port that has them.
+void StorePixelIndices(uint8_t* p, Vec blue, Vec green, Vec red) {
+  const Vec blueGreenLow = _mm256_unpacklo_epi16(blue, green);
+  const Vec blueGreenHigh = _mm256_unpackhi_epi16(blue, green);
+  const Vec redLow = _mm256_unpacklo_epi16(red, Zero());
+  const Vec redHigh = _mm256_unpackhi_epi16(red, Zero());
+  StoreWords(p, _mm256_unpacklo_epi32(blueGreenLow, redLow));         // pixels 0, 1, 8, 9
+  StoreWords(p + 32, _mm256_unpackhi_epi32(blueGreenLow, redLow));    // 2, 3, 10, 11
+  StoreWords(p + 64, _mm256_unpacklo_epi32(blueGreenHigh, redHigh));  // 4, 5, 12, 13
+  StoreWords(p + 96, _mm256_unpackhi_epi32(blueGreenHigh, redHigh));  // 6, 7, 14, 15
+}
+// Where StorePixelIndices leaves pixel p (0 .. kLanes - 1), in eight-byte slots.
+constexpr int32_t PixelSlot(int32_t p) { return 4 * ((p & 7) >> 1) + 2 * (p >> 3) + (p & 1); }
+
 #include "colour/fast_kernels_impl.h"
 
 }  // namespace

@@ -2,7 +2,7 @@
 // fast_kernels_avx2.cpp) inside that file's anonymous namespace, after the file has defined its
 // vector type Vec of kLanes 16-bit lanes and the operations on it.
 //
-// Each output row is computed a vector at a time into clamped gamma indices in line stores, then
+// Each output row is computed a vector at a time into clamped gamma indices in a line store, then
 // packed: 24-bit and grey rows by table loads (row_packing.h), 16-bit rows in vector registers.
 // Every value is the reference's integer expression on 16-bit lanes; where a product needs more,
 // it is formed in 32 bits and saturated back, which keeps the gamma result because the gamma
@@ -12,6 +12,21 @@
 
 // The vector loops are written as small functions and lambdas; everything they call is inlined.
 #define KERNEL_ROW __attribute__((flatten))
+
+// Channel indices of one row of pixels, or of its even-column or odd-column pixels.
+struct ChannelRows {
+  int16_t* blue;
+  int16_t* green;
+  int16_t* red;
+};
+
+// Where one output row's indices wait: 24-bit rows as eight bytes a pixel, 16-bit rows as
+// channel rows (`even` alone, or `even` and `odd` for a row given as pairs).
+struct RowStore {
+  uint8_t* pixelIndices;
+  ChannelRows even;
+  ChannelRows odd;
+};
 
 // Carves line stores out of the workspace.
 class LineStores {
@@ -25,8 +40,16 @@ class LineStores {
   }
   // Only ever read and written through vector loads and stores or memcpy.
   int16_t* TakeNarrow() { return reinterpret_cast<int16_t*>(TakeWide()); }
-  RowIndices TakeRow() { return {TakeNarrow(), TakeNarrow(), TakeNarrow()}; }
-  PairIndices TakePairRow() { return {TakeRow(), TakeRow()}; }
+  // Room for one output row's indices in either form RowWriter keeps them in. Only one form is
+  // used in a frame, so they share the memory.
+  RowStore TakeRowStore() {
+    RowStore row;
+    // Eight bytes a pixel: two wide stores, which lie one after the other.
+    row.pixelIndices = reinterpret_cast<uint8_t*>(next_);
+    row.even = {TakeNarrow(), TakeNarrow(), TakeNarrow()};
+    row.odd = {TakeNarrow(), TakeNarrow(), TakeNarrow()};
+    return row;
+  }
 
  private:
   int32_t* next_;
@@ -80,71 +103,142 @@ struct Channels {
   Vec green;
   Vec red;
 };
-
-// Clamped indices of kLanes pixels from `pixel` on, from each channel value plus one.
-void StoreIndices(const RowIndices& out, int32_t pixel, const Channels& plusOne) {
-  Store(out.blue + pixel, ToIndex(plusOne.blue));
-  Store(out.green + pixel, ToIndex(plusOne.green));
-  Store(out.red + pixel, ToIndex(plusOne.red));
-}
-
-// kLanes pairs of pixels from `pair` on.
-void StorePairIndices(const PairIndices& out, int32_t pair, const Channels& even,
-                      const Channels& odd) {
-  StoreIndices(out.even, pair, even);
-  StoreIndices(out.odd, pair, odd);
-}
-
-Vec WordsAt(const RowIndices& in, int32_t i, const FiveBitGamma& g) {
-  return Or(
-      Or(GammaFiveBits(Load(in.blue + i), g), ShiftLeft<5>(GammaFiveBits(Load(in.green + i), g))),
-      ShiftLeft<10>(GammaFiveBits(Load(in.red + i), g)));
-}
-
 // Bit 15 keeps what the destination held.
 void StoreWordsKeepingTopBit(uint8_t* at, Vec words) {
   StoreWords(at, Or(And(LoadWords(at), Splat(-0x8000)), words));
 }
 
-// 16-bit output of a row's indices (count >= kLanes).
-void PackRgb555(const RowIndices& in, int32_t count, uint8_t* row, const FiveBitGamma& g) {
-  ForEachVector(count, [&](int32_t i) { StoreWordsKeepingTopBit(row + 2 * i, WordsAt(in, i, g)); });
-}
-
-void PackRgb555Pairs(const PairIndices& in, int32_t pairs, uint8_t* row, const FiveBitGamma& g) {
-  ForEachVector(pairs, [&](int32_t i) {
-    Vec first;
-    Vec second;
-    Interleave(WordsAt(in.even, i, g), WordsAt(in.odd, i, g), &first, &second);
-    StoreWordsKeepingTopBit(row + 4 * i, first);
-    StoreWordsKeepingTopBit(row + 4 * i + 2 * kLanes, second);
-  });
-}
-
-// Turns a row's indices into the destination row.
+// What every output row of one frame is packed with.
 class RowPacker {
  public:
   RowPacker(const GammaPacking& packing, int32_t colorFormat)
       : packing_(packing), words_(!IsColour24(colorFormat)), fiveBits_(FiveBitGammaOf(packing)) {}
-  void Pack(const RowIndices& in, int32_t count, uint8_t* row) const {
-    if (words_) {
-      PackRgb555(in, count, row, fiveBits_);
-    } else {
-      PackBgr24(in, count, row, packing_);
-    }
-  }
-  void Pack(const PairIndices& in, int32_t pairs, uint8_t* row) const {
-    if (words_) {
-      PackRgb555Pairs(in, pairs, row, fiveBits_);
-    } else {
-      PackBgr24Pairs(in, pairs, row, packing_);
-    }
+  const GammaPacking& packing() const { return packing_; }
+  bool words() const { return words_; }
+  Vec Words(Vec blue, Vec green, Vec red) const {
+    return Or(Or(GammaFiveBits(blue, fiveBits_), ShiftLeft<5>(GammaFiveBits(green, fiveBits_))),
+              ShiftLeft<10>(GammaFiveBits(red, fiveBits_)));
   }
 
  private:
   const GammaPacking& packing_;
   bool words_;
   FiveBitGamma fiveBits_;
+};
+
+// Where the 24-bit indices of pixel j of a block lie: a block holds the pixels of one vector, or
+// of one vector of pairs as the even-column pixels' vector and then the odd-column pixels'.
+template <bool kPairs>
+constexpr int32_t SlotInBlock(int32_t j) {
+  return kPairs ? (j & 1) * kLanes + PixelSlot(j >> 1) : PixelSlot(j);
+}
+
+// A 24-bit row from its blocks of indices, `count` pixels (at least one block). Block b holds
+// pixels from b x kBlock on, the last block the last kBlock pixels, as ForEachVector writes them.
+template <bool kPairs>
+void PackBgr24Blocks(const uint8_t* blocks, int32_t count, uint8_t* row, const GammaPacking& p) {
+  constexpr int32_t kBlock = kPairs ? 2 * kLanes : kLanes;
+  const uint32_t* const tb = p.bgr24[0];
+  const uint32_t* const tg = p.bgr24[1];
+  const uint32_t* const tr = p.bgr24[2];
+  const int32_t last = (count - 1) / kBlock;
+  for (int32_t b = 0; b <= last; ++b) {
+    const uint8_t* const block = blocks + 8 * kBlock * b;
+    uint8_t* const at = row + 3 * static_cast<ptrdiff_t>(b == last ? count - kBlock : b * kBlock);
+    // Four-byte stores, each overwriting the spare byte of the one before; the spare byte of a
+    // block's last pixel lands on the next block's first, written afterwards.
+#pragma GCC unroll 64
+    for (int32_t j = 0; j < kBlock - 1; ++j) {
+      const uint32_t bgr = Bgr24Of(PixelIndicesAt(block, SlotInBlock<kPairs>(j)), tb, tg, tr);
+      std::memcpy(at + 3 * j, &bgr, sizeof bgr);
+    }
+    const uint32_t bgr =
+        Bgr24Of(PixelIndicesAt(block, SlotInBlock<kPairs>(kBlock - 1)), tb, tg, tr);
+    uint8_t* const lastPixel = at + 3 * (kBlock - 1);
+    if (b == last) {
+      // Nothing is written past the row.
+      StoreBgr24(lastPixel, static_cast<uint8_t>(bgr), static_cast<uint8_t>(bgr >> 8),
+                 static_cast<uint8_t>(bgr >> 16));
+    } else {
+      std::memcpy(lastPixel, &bgr, sizeof bgr);
+    }
+  }
+}
+
+// One output row, a vector of pixels at a time from each channel value plus one. The indices
+// wait in a line store until Finish packs them, so the packing's constants stay in registers in
+// a loop of their own.
+class RowWriter {
+ public:
+  RowWriter(const RowPacker& packer, const RowStore& store, uint8_t* row)
+      : packer_(packer), store_(store), row_(row) {}
+  // kLanes pixels from `pixel` on.
+  void Put(int32_t pixel, const Channels& plusOne) const {
+    const Channels index = IndicesOf(plusOne);
+    if (packer_.words()) {
+      StoreChannels(store_.even, pixel, index);
+    } else {
+      StorePixelIndices(BlockOf(pixel, kLanes), index.blue, index.green, index.red);
+    }
+  }
+  // kLanes pairs of pixels from `pair` on, given as even-column and odd-column pixels.
+  void PutPairs(int32_t pair, const Channels& even, const Channels& odd) const {
+    const Channels evenIndex = IndicesOf(even);
+    const Channels oddIndex = IndicesOf(odd);
+    if (packer_.words()) {
+      StoreChannels(store_.even, pair, evenIndex);
+      StoreChannels(store_.odd, pair, oddIndex);
+    } else {
+      uint8_t* const block = BlockOf(pair, 2 * kLanes);
+      StorePixelIndices(block, evenIndex.blue, evenIndex.green, evenIndex.red);
+      StorePixelIndices(block + 8 * kLanes, oddIndex.blue, oddIndex.green, oddIndex.red);
+    }
+  }
+  // After Put over `count` pixels.
+  void Finish(int32_t count) const {
+    if (!packer_.words()) {
+      PackBgr24Blocks<false>(store_.pixelIndices, count, row_, packer_.packing());
+      return;
+    }
+    ForEachVector(
+        count, [&](int32_t i) { StoreWordsKeepingTopBit(row_ + 2 * i, WordsAt(store_.even, i)); });
+  }
+  // After PutPairs over `pairs` pairs.
+  void FinishPairs(int32_t pairs) const {
+    if (!packer_.words()) {
+      PackBgr24Blocks<true>(store_.pixelIndices, 2 * pairs, row_, packer_.packing());
+      return;
+    }
+    ForEachVector(pairs, [&](int32_t i) {
+      Vec first;
+      Vec second;
+      Interleave(WordsAt(store_.even, i), WordsAt(store_.odd, i), &first, &second);
+      StoreWordsKeepingTopBit(row_ + 4 * i, first);
+      StoreWordsKeepingTopBit(row_ + 4 * i + 2 * kLanes, second);
+    });
+  }
+
+ private:
+  static Channels IndicesOf(const Channels& plusOne) {
+    return {ToIndex(plusOne.blue), ToIndex(plusOne.green), ToIndex(plusOne.red)};
+  }
+  static void StoreChannels(const ChannelRows& rows, int32_t i, const Channels& index) {
+    Store(rows.blue + i, index.blue);
+    Store(rows.green + i, index.green);
+    Store(rows.red + i, index.red);
+  }
+  Vec WordsAt(const ChannelRows& rows, int32_t i) const {
+    return packer_.Words(Load(rows.blue + i), Load(rows.green + i), Load(rows.red + i));
+  }
+  // The block of the vector from `first` on: ForEachVector starts vectors on multiples of kLanes
+  // and its last one anywhere after the one before, so this gives each vector a block of its own.
+  uint8_t* BlockOf(int32_t first, int32_t blockPixels) const {
+    return store_.pixelIndices + 8 * blockPixels * ((first + kLanes - 1) / kLanes);
+  }
+
+  const RowPacker& packer_;
+  RowStore store_;
+  uint8_t* row_;
 };
 
 // Every sample lies in 0..255, so the black level of a real frame is within this.
@@ -237,7 +331,7 @@ struct LumaChromaLines {
 // even lines the other way round.
 template <bool kOddLine>
 KERNEL_ROW void LumaChromaStillRow(const LumaChromaLines& l, int32_t n, const LumaChromaFactors& c,
-                                   const RowIndices& out) {
+                                   const RowWriter& out) {
   ForEachVector(n, [&](int32_t i) {
     const Vec y = Load(l.luma + 1 + i);
     const Vec ybl = Sub(y, c.blk8);
@@ -250,10 +344,9 @@ KERNEL_ROW void LumaChromaStillRow(const LumaChromaLines& l, int32_t n, const Lu
     const Vec horizontal = Sub(twice, Add(Load(l.luma + i), Load(l.luma + 2 + i)));
     const Vec vertical = Sub(twice, Add(Load(l.lumaAbove + 1 + i), Load(l.lumaBelow + 1 + i)));
     const Vec edge = EdgePlusOne(Add(ShiftRight<3>(horizontal), ShiftRight<4>(vertical)), c);
-    StoreIndices(out, i,
-                 {AddSaturated(BlueOf(u, v, ybl, c), edge),
-                  AddSaturated(GreenOf(ybl, ProductTables(u, v, c), c), edge),
-                  AddSaturated(RedOf(u, ybl, c), edge)});
+    out.Put(i, {AddSaturated(BlueOf(u, v, ybl, c), edge),
+                AddSaturated(GreenOf(ybl, ProductTables(u, v, c), c), edge),
+                AddSaturated(RedOf(u, ybl, c), edge)});
   });
 }
 
@@ -267,7 +360,7 @@ void LumaChromaStill(const LumaChromaJob& job, const RowPacker& packer, LineStor
     luma[i] = stores->TakeNarrow();
     difference[i] = stores->TakeNarrow();
   }
-  const RowIndices indices = stores->TakeRow();
+  const RowStore indices = stores->TakeRowStore();
   // All ones on the columns whose difference changes sign; the vectors start on even offsets.
   const Vec otherPhase = ((f.left - f.cfaPhase) & 1) == 0 ? Alternate(0, -1) : Alternate(-1, 0);
   // Slot of raw line k: k mod 3, lines top-1 .. bottom.
@@ -276,15 +369,16 @@ void LumaChromaStill(const LumaChromaJob& job, const RowPacker& packer, LineStor
   LumaChromaLine(f, f.top, luma[slot(f.top)], difference[slot(f.top)], otherPhase);
   for (int32_t k = f.top; k < f.bottom; ++k) {
     LumaChromaLine(f, k + 1, luma[slot(k + 1)], difference[slot(k + 1)], otherPhase);
+    const RowWriter out(packer, indices, DestRow(job.dest, f, k));
     const LumaChromaLines lines{luma[slot(k - 1)],   luma[slot(k)],
                                 luma[slot(k + 1)],   difference[slot(k - 1)],
                                 difference[slot(k)], difference[slot(k + 1)]};
     if ((k & 1) != 0) {
-      LumaChromaStillRow<true>(lines, n, c, indices);
+      LumaChromaStillRow<true>(lines, n, c, out);
     } else {
-      LumaChromaStillRow<false>(lines, n, c, indices);
+      LumaChromaStillRow<false>(lines, n, c, out);
     }
-    packer.Pack(indices, n, DestRow(job.dest, f, k));
+    out.Finish(n);
   }
 }
 
@@ -321,11 +415,13 @@ KERNEL_ROW void LumaChromaFast(const LumaChromaJob& job, const RowPacker& packer
   const FrameView& f = job.frame;
   const LumaChromaFactors c = FactorsOf(job);
   const int32_t pairs = (f.right - f.left) / 2;
-  const PairIndices indicesA = stores->TakePairRow();
-  const PairIndices indicesB = stores->TakePairRow();
+  const RowStore indicesA = stores->TakeRowStore();
+  const RowStore indicesB = stores->TakeRowStore();
   for (int32_t k = f.top; k < f.bottom; k += 2) {
     const uint8_t* lineA = f.samples + static_cast<ptrdiff_t>(k) * f.width + (f.left - 2);
     const uint8_t* lineB = lineA + f.width;
+    const RowWriter outA(packer, indicesA, DestRow(job.dest, f, k));
+    const RowWriter outB(packer, indicesB, DestRow(job.dest, f, k + 1));
     ForEachVector(pairs, [&](int32_t i) {
       const BlockSamples a = LoadBlockSamples(lineA + 2 * i);
       const BlockSamples b = LoadBlockSamples(lineB + 2 * i);
@@ -340,13 +436,13 @@ KERNEL_ROW void LumaChromaFast(const LumaChromaJob& job, const RowPacker& packer
       const Vec blue = BlueOf(u, v, yabl, c);
       const Vec greenA = GreenOf(yabl, tables, c);
       const Vec greenB = GreenOf(ybbl, tables, c);
-      StorePairIndices(indicesA, i, WithEdge(blue, greenA, red, EdgeOfEvenPixel(a, c)),
-                       WithEdge(blue, greenA, red, EdgeOfOddPixel(a, c)));
-      StorePairIndices(indicesB, i, WithEdge(blue, greenB, red, EdgeOfEvenPixel(b, c)),
-                       WithEdge(blue, greenB, red, EdgeOfOddPixel(b, c)));
+      outA.PutPairs(i, WithEdge(blue, greenA, red, EdgeOfEvenPixel(a, c)),
+                    WithEdge(blue, greenA, red, EdgeOfOddPixel(a, c)));
+      outB.PutPairs(i, WithEdge(blue, greenB, red, EdgeOfEvenPixel(b, c)),
+                    WithEdge(blue, greenB, red, EdgeOfOddPixel(b, c)));
     });
-    packer.Pack(indicesA, pairs, DestRow(job.dest, f, k));
-    packer.Pack(indicesB, pairs, DestRow(job.dest, f, k + 1));
+    outA.FinishPairs(pairs);
+    outB.FinishPairs(pairs);
   }
 }
 
@@ -476,8 +572,8 @@ bool FitsGain(int32_t gain) { return gain >= -8192 && gain <= 8192; }
 template <bool kFast>
 KERNEL_ROW void BayerRows(const BayerJob& job, const RowPacker& packer, LineStores* stores) {
   const FrameView& f = job.frame;
-  const PairIndices indicesA = stores->TakePairRow();
-  const PairIndices indicesB = stores->TakePairRow();
+  const RowStore indicesA = stores->TakeRowStore();
+  const RowStore indicesB = stores->TakeRowStore();
   const int32_t pairs = (f.right - f.left) / 2;
   MatrixFactors m;
   for (int r = 0; r < 3; ++r) {
@@ -490,6 +586,8 @@ KERNEL_ROW void BayerRows(const BayerJob& job, const RowPacker& packer, LineStor
   const Vec black = Splat(static_cast<int16_t>(f.blk8 >> 1));
   for (int32_t k = f.top; k < f.bottom; k += 2) {
     const uint8_t* lineA = f.samples + static_cast<ptrdiff_t>(k) * f.width + f.left;
+    const RowWriter outA(packer, indicesA, DestRow(job.dest, f, k));
+    const RowWriter outB(packer, indicesB, DestRow(job.dest, f, k + 1));
     ForEachVector(pairs, [&](int32_t i) {
       const uint8_t* column = lineA + 2 * i;
       BayerSamples above = LoadBayerSamples(column - f.width);
@@ -504,16 +602,16 @@ KERNEL_ROW void BayerRows(const BayerJob& job, const RowPacker& packer, LineStor
       }
       if constexpr (kFast) {
         const BlockPrimaries p = BayerBlock(above, a, b, below);
-        StorePairIndices(indicesA, i, PlusOne(p.g), PlusOne(p.r));
-        StorePairIndices(indicesB, i, PlusOne(p.b), PlusOne(p.h));
+        outA.PutPairs(i, PlusOne(p.g), PlusOne(p.r));
+        outB.PutPairs(i, PlusOne(p.b), PlusOne(p.h));
       } else {
         const BlockPrimaries p = LessBlack(BayerBlock(above, a, b, below), black);
-        StorePairIndices(indicesA, i, MatrixPlusOne(p.g, m), MatrixPlusOne(p.r, m));
-        StorePairIndices(indicesB, i, MatrixPlusOne(p.b, m), MatrixPlusOne(p.h, m));
+        outA.PutPairs(i, MatrixPlusOne(p.g, m), MatrixPlusOne(p.r, m));
+        outB.PutPairs(i, MatrixPlusOne(p.b, m), MatrixPlusOne(p.h, m));
       }
     });
-    packer.Pack(indicesA, pairs, DestRow(job.dest, f, k));
-    packer.Pack(indicesB, pairs, DestRow(job.dest, f, k + 1));
+    outA.FinishPairs(pairs);
+    outB.FinishPairs(pairs);
   }
 }
 

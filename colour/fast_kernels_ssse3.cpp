@@ -106,6 +106,20 @@ void Interleave(Vec even, Vec odd, Vec* first, Vec* second) {
   *second = _mm_unpackhi_epi16(even, odd);
 }
 
+// kLanes pixels' channel indices, eight bytes a pixel: blue, green, red and a zero word.
+void StorePixelIndices(uint8_t* p, Vec blue, Vec green, Vec red) {
+  const Vec blueGreenLow = _mm_unpacklo_epi16(blue, green);
+  const Vec blueGreenHigh = _mm_unpackhi_epi16(blue, green);
+  const Vec redLow = _mm_unpacklo_epi16(red, Zero());
+  const Vec redHigh = _mm_unpackhi_epi16(red, Zero());
+  StoreWords(p, _mm_unpacklo_epi32(blueGreenLow, redLow));
+  StoreWords(p + 16, _mm_unpackhi_epi32(blueGreenLow, redLow));
+  StoreWords(p + 32, _mm_unpacklo_epi32(blueGreenHigh, redHigh));
+  StoreWords(p + 48, _mm_unpackhi_epi32(blueGreenHigh, redHigh));
+}
+// Where StorePixelIndices leaves pixel p (0 .. kLanes - 1), in eight-byte slots.
+constexpr int32_t PixelSlot(int32_t p) { return p; }
+
 #include "colour/fast_kernels_impl.h"
 
 }  // namespace

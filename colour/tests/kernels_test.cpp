@@ -207,9 +207,10 @@ TEST(Kernels, GreyMatchesTheReference) {
 }
 
 // Picture widths around the vector lengths of every set (8 and 16 lanes, in pixels and in 2x2
-// blocks): the narrowest a vector path takes, tails that overlap the vector before, and widths
-// only the plain path takes.
-constexpr int32_t kEdgeWidths[] = {4, 6, 8, 10, 14, 16, 18, 22, 28, 30, 32, 34, 36, 46, 62, 64, 66};
+// blocks): the narrowest a vector path takes, tails that overlap the vector before, widths only
+// the plain path takes, and rows of several whole vectors with and without an overlapping tail.
+constexpr int32_t kEdgeWidths[] = {4,  6,  8,  10, 14, 16, 18, 22, 28, 30,
+                                   32, 34, 36, 46, 62, 64, 66, 96, 98, 130};
 
 TEST(Kernels, EdgeWidthsAndFactorLimitsMatchTheReference) {
   std::mt19937 rng(14);
