@@ -1,44 +1,21 @@
 #include "levelmeter/tests/audiogauge_library.h"
 
-#include <gtest/gtest.h>
-
-#include "tests/support/scoped_env.h"
-
 namespace lumo::levelmeter::test {
-namespace {
 
-template <typename Function>
-void Bind(HMODULE module, const char* name, Function*& function) {
-  function = reinterpret_cast<Function*>(GetProcAddress(module, name));
-  EXPECT_NE(function, nullptr) << name;
-}
-
-}  // namespace
-
-AudiogaugeLibrary::AudiogaugeLibrary() {
-  const auto path = lumo::test::StageDir() / "lib" / "lumo" / "twain_32" / "AUDIOGAUGE.DLL";
-  module = LoadLibraryA(path.c_str());
-  if (module == nullptr) {
-    ADD_FAILURE() << "cannot load " << path;
-    return;
-  }
-  Bind(module, "_lmCreateLevelMeter@32", CreateLevelMeter);
-  Bind(module, "_lmDestroyLevelMeter@0", DestroyLevelMeter);
-  Bind(module, "_lmInitLevelMeter@0", InitLevelMeter);
-  Bind(module, "_lmSetCallBackMessage@8", SetCallBackMessage);
-  Bind(module, "_lmSetCallBackProc@8", SetCallBackProc);
-  Bind(module, "_lmSetEventValue@8", SetEventValue);
-  Bind(module, "_lmGetEventValue@4", GetEventValue);
-  Bind(module, "_lmMonitor@4", Monitor);
-  Bind(module, "_lmSetLevelVal@4", SetLevelVal);
-  Bind(module, "_lmGetLevelVal@0", GetLevelVal);
-  Bind(module, "_lmGetSamplingRate@0", GetSamplingRate);
-  Bind(module, "_lmSetupSampling@0", SetupSampling);
-  Bind(module, "_lmShatDownSampling@0", ShatDownSampling);
-}
-
-AudiogaugeLibrary::~AudiogaugeLibrary() {
-  if (module != nullptr) FreeLibrary(module);
+AudiogaugeLibrary::AudiogaugeLibrary() : library("twain_32/AUDIOGAUGE.DLL") {
+  library.Bind("_lmCreateLevelMeter@32", CreateLevelMeter);
+  library.Bind("_lmDestroyLevelMeter@0", DestroyLevelMeter);
+  library.Bind("_lmInitLevelMeter@0", InitLevelMeter);
+  library.Bind("_lmSetCallBackMessage@8", SetCallBackMessage);
+  library.Bind("_lmSetCallBackProc@8", SetCallBackProc);
+  library.Bind("_lmSetEventValue@8", SetEventValue);
+  library.Bind("_lmGetEventValue@4", GetEventValue);
+  library.Bind("_lmMonitor@4", Monitor);
+  library.Bind("_lmSetLevelVal@4", SetLevelVal);
+  library.Bind("_lmGetLevelVal@0", GetLevelVal);
+  library.Bind("_lmGetSamplingRate@0", GetSamplingRate);
+  library.Bind("_lmSetupSampling@0", SetupSampling);
+  library.Bind("_lmShatDownSampling@0", ShatDownSampling);
 }
 
 }  // namespace lumo::levelmeter::test

@@ -4,16 +4,17 @@
 
 #include "levelmeter/audiogauge.h"
 #include "platform/base/modules.h"
+#include "tests/support/staged_library.h"
 
 namespace lumo::levelmeter::test {
 
 struct AudiogaugeLibrary {
   AudiogaugeLibrary();
-  ~AudiogaugeLibrary();
   AudiogaugeLibrary(const AudiogaugeLibrary&) = delete;
   AudiogaugeLibrary& operator=(const AudiogaugeLibrary&) = delete;
 
-  HMODULE module = nullptr;
+  lumo::test::StagedLibrary library;
+  HMODULE module = library.module();
   decltype(&lmCreateLevelMeter) CreateLevelMeter = nullptr;
   decltype(&lmDestroyLevelMeter) DestroyLevelMeter = nullptr;
   decltype(&lmInitLevelMeter) InitLevelMeter = nullptr;

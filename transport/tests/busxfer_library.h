@@ -7,16 +7,17 @@
 #include "common/cs_video_format.h"
 #include "common/device_profile.h"
 #include "platform/base/modules.h"
+#include "tests/support/staged_library.h"
 
 namespace lumo::transport::test {
 
 struct BusxferLibrary {
   BusxferLibrary();
-  ~BusxferLibrary();
   BusxferLibrary(const BusxferLibrary&) = delete;
   BusxferLibrary& operator=(const BusxferLibrary&) = delete;
 
-  HMODULE module = nullptr;
+  lumo::test::StagedLibrary library;
+  HMODULE module = library.module();
   int32_t (*OpenTransDLL)(DeviceProfile*) = nullptr;
   int32_t (*CloseTransDLL)() = nullptr;
   int32_t (*GetFrameTransDLL)(uint8_t*, CSVideoFormat*, int32_t, int32_t) = nullptr;
