@@ -6,7 +6,7 @@
 
 #include "colour/kernel_jobs.h"
 #include "colour/lumoclr.h"
-#include "colour/spectrum_recorder.h"
+#include "colour/statistics_file.h"
 
 namespace lumo::colour {
 

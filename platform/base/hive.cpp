@@ -185,18 +185,18 @@ class HiveParser {
     }
     if (StartsWithFolded(rest, "hex")) {
       DWORD type = REG_BINARY;
-      std::string_view spec = rest.substr(3);
-      if (!spec.empty() && spec.front() == '(') {
-        size_t close = spec.find(')');
+      std::string_view typed = rest.substr(3);
+      if (!typed.empty() && typed.front() == '(') {
+        size_t close = typed.find(')');
         std::optional<DWORD> number = close == std::string_view::npos
                                           ? std::nullopt
-                                          : ParseHexNumber(spec.substr(1, close - 1), 8);
+                                          : ParseHexNumber(typed.substr(1, close - 1), 8);
         if (!number) return Error("a hex(type) without a hex type number");
         type = *number;
-        spec.remove_prefix(close + 1);
+        typed.remove_prefix(close + 1);
       }
-      if (spec.empty() || spec.front() != ':') return Error("hex data without :");
-      std::string list(spec.substr(1));
+      if (typed.empty() || typed.front() != ':') return Error("hex data without :");
+      std::string list(typed.substr(1));
       // Long byte lists go on over lines ending in a backslash.
       while (!list.empty() && list.back() == '\\') {
         list.pop_back();

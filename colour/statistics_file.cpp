@@ -1,4 +1,4 @@
-#include "colour/spectrum_recorder.h"
+#include "colour/statistics_file.h"
 
 #include <cstdio>
 #include <cstring>
