@@ -198,6 +198,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   }
   EnsureInitialised();
   auto window = std::make_shared<Window>();
+  // Room for the texts windows are given, so a line updated with every frame (a status line)
+  // is set in place.
+  window->text.reserve(kWindowTextRoom);
   HWND handle = nullptr;
   {
     Lock lock(WindowLock());

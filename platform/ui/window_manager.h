@@ -32,6 +32,9 @@ struct WindowClass {
 
 struct ThreadQueue;
 
+// Characters of window text held without growing.
+constexpr size_t kWindowTextRoom = 127;
+
 struct Window {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> window_class;
