@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "colour/fast_kernels.h"
 #include "colour/kernel_jobs.h"
@@ -73,16 +74,6 @@ Vec ShiftRightLogical(Vec v) {
 Vec ShiftLeftBy(Vec v, int32_t bits) { return _mm256_sll_epi16(v, _mm_cvtsi32_si128(bits)); }
 // (a x b) >> 16 per lane.
 Vec MulHigh(Vec a, Vec b) { return _mm256_mulhi_epi16(a, b); }
-
-// (a x factor) >> kShift with 32-bit products, saturated to 16 bits. Unpacking and packing both
-// work within 128-bit halves, so the lanes come back in order.
-template <int kShift>
-Vec MulShiftSaturated(Vec a, Vec factor) {
-  const Vec low = _mm256_mullo_epi16(a, factor);
-  const Vec high = _mm256_mulhi_epi16(a, factor);
-  return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_unpacklo_epi16(low, high), kShift),
-                            _mm256_srai_epi32(_mm256_unpackhi_epi16(low, high), kShift));
-}
 
 // Two 16-bit inputs per 32-bit lane, for MultiplyAdd.
 struct Pairs {

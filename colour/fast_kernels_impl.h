@@ -141,6 +141,9 @@ void PackBgr24Blocks(const uint8_t* blocks, int32_t count, uint8_t* row, const G
   const uint32_t* const tb = p.bgr24[0];
   const uint32_t* const tg = p.bgr24[1];
   const uint32_t* const tr = p.bgr24[2];
+  // 32, in a register the compiler cannot see through (see Bgr24Of).
+  uint32_t redShift = 32;
+  asm("" : "+r"(redShift));
   const int32_t last = (count - 1) / kBlock;
   for (int32_t b = 0; b <= last; ++b) {
     const uint8_t* const block = blocks + 8 * kBlock * b;
@@ -149,11 +152,12 @@ void PackBgr24Blocks(const uint8_t* blocks, int32_t count, uint8_t* row, const G
     // block's last pixel lands on the next block's first, written afterwards.
 #pragma GCC unroll 64
     for (int32_t j = 0; j < kBlock - 1; ++j) {
-      const uint32_t bgr = Bgr24Of(PixelIndicesAt(block, SlotInBlock<kPairs>(j)), tb, tg, tr);
+      const uint32_t bgr =
+          Bgr24Of(PixelIndicesAt(block, SlotInBlock<kPairs>(j)), tb, tg, tr, redShift);
       std::memcpy(at + 3 * j, &bgr, sizeof bgr);
     }
     const uint32_t bgr =
-        Bgr24Of(PixelIndicesAt(block, SlotInBlock<kPairs>(kBlock - 1)), tb, tg, tr);
+        Bgr24Of(PixelIndicesAt(block, SlotInBlock<kPairs>(kBlock - 1)), tb, tg, tr, redShift);
     uint8_t* const lastPixel = at + 3 * (kBlock - 1);
     if (b == last) {
       // Nothing is written past the row.
@@ -260,10 +264,25 @@ struct LumaChromaFactors {
   int32_t edgeShift;
 };
 
+// Largest magnitudes of the colours' arguments before their factor, for samples of 0..255 and a
+// black level in range: |u|, |v| <= 1020 and |ybl| <= 2040.
+constexpr int32_t kRedArgumentBound = 1020 + 255 + 128;   // u + ybl/8 + ybl/16
+constexpr int32_t kBlueArgumentBound = 1020 + 510 + 255;  // v + ybl/4 - u/4
+int32_t TableBound(int32_t tableFactor) { return (1020 * std::abs(tableFactor) + 255) / 256; }
+int32_t GreenArgumentBound(const LumaChromaJob& job) {  // ybl + ybl/8 - T3(u) - T4(v)
+  return 2040 + 255 + TableBound(job.t3Factor) + TableBound(job.t4Factor);
+}
+// (argument x factor) >> 9 fits 16 bits for every argument up to `bound`.
+bool ProductFitsLane(int32_t bound, int32_t factor) {
+  return int64_t{bound} * std::abs(int64_t{factor}) < (int64_t{1} << 24);
+}
+
 bool FitsLumaChromaLanes(const LumaChromaJob& job) {
-  return FitsLane(job.kr) && FitsLane(job.kg) && FitsLane(job.kb) && job.t3Factor >= -1024 &&
-         job.t3Factor <= 1024 && job.t4Factor >= -1024 && job.t4Factor <= 1024 &&
-         IsBlackLevelInRange(job.frame.blk8) && job.sharpness >= 0 && job.sharpness <= 2;
+  return job.t3Factor >= -1024 && job.t3Factor <= 1024 && job.t4Factor >= -1024 &&
+         job.t4Factor <= 1024 && ProductFitsLane(kRedArgumentBound, job.kr) &&
+         ProductFitsLane(kBlueArgumentBound, job.kb) &&
+         ProductFitsLane(GreenArgumentBound(job), job.kg) && IsBlackLevelInRange(job.frame.blk8) &&
+         job.sharpness >= 0 && job.sharpness <= 2;
 }
 
 LumaChromaFactors FactorsOf(const LumaChromaJob& job) {
@@ -281,14 +300,20 @@ Vec ProductTables(Vec u, Vec v, const LumaChromaFactors& c) {
   return Add(MulHigh(ShiftLeft<4>(Max(u, Zero())), c.t3),
              MulHigh(ShiftLeft<4>(Max(v, Zero())), c.t4));
 }
+// (a x factor) >> 9 from the product's high and low halves, for products whose result fits 16
+// bits (FitsLumaChromaLanes): the result's top bits are the high half's, its low seven bits the
+// low half's top seven.
+Vec MulShift9(Vec a, Vec factor) {
+  return Or(ShiftLeft<7>(MulHigh(a, factor)), ShiftRightLogical<9>(MulLow(a, factor)));
+}
 Vec RedOf(Vec u, Vec ybl, const LumaChromaFactors& c) {
-  return MulShiftSaturated<9>(Add(u, Add(ShiftRight<3>(ybl), ShiftRight<4>(ybl))), c.kr);
+  return MulShift9(Add(u, Add(ShiftRight<3>(ybl), ShiftRight<4>(ybl))), c.kr);
 }
 Vec GreenOf(Vec ybl, Vec tables, const LumaChromaFactors& c) {
-  return MulShiftSaturated<9>(Sub(Add(ybl, ShiftRight<3>(ybl)), tables), c.kg);
+  return MulShift9(Sub(Add(ybl, ShiftRight<3>(ybl)), tables), c.kg);
 }
 Vec BlueOf(Vec u, Vec v, Vec ybl, const LumaChromaFactors& c) {
-  return MulShiftSaturated<9>(Sub(Add(v, ShiftRight<2>(ybl)), ShiftRight<2>(u)), c.kb);
+  return MulShift9(Sub(Add(v, ShiftRight<2>(ybl)), ShiftRight<2>(u)), c.kb);
 }
 // An edge term shifted by the sharpness, plus the one every index carries.
 Vec EdgePlusOne(Vec edge, const LumaChromaFactors& c) {

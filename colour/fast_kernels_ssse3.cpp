@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "colour/fast_kernels.h"
 #include "colour/kernel_jobs.h"
@@ -70,15 +71,6 @@ Vec ShiftRightLogical(Vec v) {
 Vec ShiftLeftBy(Vec v, int32_t bits) { return _mm_sll_epi16(v, _mm_cvtsi32_si128(bits)); }
 // (a x b) >> 16 per lane.
 Vec MulHigh(Vec a, Vec b) { return _mm_mulhi_epi16(a, b); }
-
-// (a x factor) >> kShift with 32-bit products, saturated to 16 bits.
-template <int kShift>
-Vec MulShiftSaturated(Vec a, Vec factor) {
-  const Vec low = _mm_mullo_epi16(a, factor);
-  const Vec high = _mm_mulhi_epi16(a, factor);
-  return _mm_packs_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(low, high), kShift),
-                         _mm_srai_epi32(_mm_unpackhi_epi16(low, high), kShift));
-}
 
 // Two 16-bit inputs per 32-bit lane, for MultiplyAdd.
 struct Pairs {

@@ -12,9 +12,12 @@
 namespace lumo::colour {
 
 // One 24-bit pixel from its indices: blue in bits 0-15, green in 16-31, red in 32-47, 0 above.
+// `redShift` is 32; passed in a register, it lets the compiler shift a copy of the word in one
+// instruction (shrx) instead of copying it first.
 inline uint32_t Bgr24Of(uint64_t indices, const uint32_t* blue, const uint32_t* green,
-                        const uint32_t* red) {
-  return blue[indices & 0xFFFF] | green[static_cast<uint32_t>(indices) >> 16] | red[indices >> 32];
+                        const uint32_t* red, uint32_t redShift) {
+  return blue[indices & 0xFFFF] | green[static_cast<uint32_t>(indices) >> 16] |
+         red[indices >> redShift];
 }
 
 // The indices in eight-byte slot i. One word per pixel costs a single load where separate

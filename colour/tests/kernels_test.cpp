@@ -216,7 +216,11 @@ TEST(Kernels, EdgeWidthsAndFactorLimitsMatchTheReference) {
   std::mt19937 rng(14);
   // Factors at the limits of the narrow arithmetic and just past them.
   const int32_t gains[] = {8192, -8192, 8193, -8193, 512, 0};
-  const int32_t factors[] = {32767, -32767, 3072, 1, 0};
+  // Red, green and blue factors: the largest red and blue whose products still fit 16 bits, just
+  // past that, the built-in ones, the extremes and the smallest.
+  const int32_t factors[][3] = {{11957, 1000, -9398},   {11958, 1000, 1000}, {3072, 510, 2176},
+                                {32767, -32767, 32767}, {0, 0, 0},           {1, -1, 1}};
+  const int32_t matrixFactors[] = {32767, -32767, 3072, 1, 0};
   const int32_t blackLevels[] = {0, 2040, 777};
   for (int32_t width : kEdgeWidths) {
     for (int32_t format = 1; format <= 4; ++format) {
@@ -228,7 +232,7 @@ TEST(Kernels, EdgeWidthsAndFactorLimitsMatchTheReference) {
         scene.frame.cfaPhase = trial % 4;
         const CSGammaTable gamma = RandomGamma(rng);
         std::vector<int32_t> workspace(FastWorkspaceEntries(scene.frame.width));
-        const int32_t factor = factors[trial % 5];
+        const int32_t m = matrixFactors[trial % 5];
         const std::vector<int32_t> t3 = ProductTable(trial % 2 ? 1024 : -1024);
         const std::vector<int32_t> t4 = ProductTable(trial % 2 ? -1024 : 332);
         const LumaChromaJob lumaChroma{scene.frame,
@@ -239,9 +243,9 @@ TEST(Kernels, EdgeWidthsAndFactorLimitsMatchTheReference) {
                                        t4.data() + 4096,
                                        trial % 2 ? 1024 : -1024,
                                        trial % 2 ? -1024 : 332,
-                                       factor,
-                                       factors[(trial + 1) % 5],
-                                       factors[(trial + 2) % 5],
+                                       factors[trial][0],
+                                       factors[trial][1],
+                                       factors[trial][2],
                                        trial % 3,
                                        format,
                                        {workspace.data(), workspace.size()}};
@@ -281,7 +285,7 @@ TEST(Kernels, EdgeWidthsAndFactorLimitsMatchTheReference) {
                        {},
                        gamma.Centre(),
                        &gamma.packing(),
-                       {factor, -factor, factor, factor, factor, -factor, -factor, factor, factor},
+                       {m, -m, m, m, m, -m, -m, m, m},
                        gains[trial],
                        gains[5 - trial],
                        format,
