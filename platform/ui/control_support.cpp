@@ -24,7 +24,9 @@ ControlLook LookOf(HWND control) {
   if (!w) return look;
   HWND focus = GetFocus();
   Lock lock(WindowLock());
-  look.text = w->text;
+  w->painted_text.assign(w->text);
+  look.text = w->painted_text;
+  look.window = w;
   look.style = w->style;
   look.enabled = !(w->style & WS_DISABLED);
   look.focused = focus == control;

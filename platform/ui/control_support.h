@@ -2,7 +2,7 @@
 #pragma once
 
 #include <memory>
-#include <string>
+#include <string_view>
 
 #include "platform/ui/gdi_objects.h"
 #include "platform/ui/window_manager.h"
@@ -23,9 +23,12 @@ void NotifyParent(HWND control, WORD code);
 // Sends `message` with (code, position) and the control to its parent (WM_HSCROLL, WM_VSCROLL).
 void NotifyScroll(HWND control, UINT message, WORD code, WORD position);
 
-// What a control needs to draw itself, read before the GDI lock is taken.
+// What a control needs to draw itself, read before the GDI lock is taken. `text` is the
+// control's own copy, taken on the control's thread into room that is kept, so a paint copies it
+// without allocating; it holds until the next LookOf of the same control.
 struct ControlLook {
-  std::string text;
+  WindowPtr window;  // keeps `text` alive
+  std::string_view text;
   DWORD style = 0;
   bool enabled = true;
   bool focused = false;

@@ -75,9 +75,9 @@ void ReplaceSelection(HWND edit, EditState& state, const std::string& with) {
   NotifyParent(edit, EN_CHANGE);
 }
 
-int TextWidth(const LOGFONTA& font, const std::string& s, size_t n) {
+int TextWidth(const LOGFONTA& font, std::string_view s, size_t n) {
   GdiGuard guard(GdiLock());
-  return MeasureText(font, std::string_view(s).substr(0, n), false).cx;
+  return MeasureText(font, s.substr(0, n), false).cx;
 }
 
 void Paint(HWND edit) {
@@ -108,7 +108,8 @@ void Paint(HWND edit) {
   COLORREF colour = GetSysColor(look.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
   if (multiline) {
     RECT r{look.client.left + 2, look.client.top + 1, look.client.right - 2, look.client.bottom};
-    LayoutText(dc, look.font, ShownLines(look.text), &r, DT_WORDBREAK | DT_NOPREFIX, colour);
+    LayoutText(dc, look.font, ShownLines(std::string(look.text)), &r, DT_WORDBREAK | DT_NOPREFIX,
+               colour);
     return;
   }
   int x = 1 - state->scroll;

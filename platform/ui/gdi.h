@@ -217,6 +217,18 @@ LUMO_UI_API BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC sourc
                         DWORD rop);
 LUMO_UI_API BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx,
                             int sy, int sourceWidth, int sourceHeight, DWORD rop);
+// Rows of a DIB (1, 4, 8 bits with their colour table, 16 bits 5-5-5 or BI_BITFIELDS, 24 or 32
+// bits; bottom-up or top-down) drawn onto a context. The source rectangle's origin is the
+// DIB's lower-left corner when it is bottom-up and its upper-left corner when it is top-down.
+// StretchDIBits scales by the nearest pixel and returns the source lines drawn; 0 on failure.
+LUMO_UI_API int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy,
+                              int sourceWidth, int sourceHeight, const void* bits,
+                              const BITMAPINFO* info, UINT usage, DWORD rop);
+// `bits` holds `lines` scan lines from `startScan` on, counted from the DIB's origin; returns
+// the lines set, 0 on failure.
+LUMO_UI_API int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sx, int sy,
+                                  UINT startScan, UINT lines, const void* bits,
+                                  const BITMAPINFO* info, UINT usage);
 LUMO_UI_API COLORREF GetPixel(HDC dc, int x, int y);
 LUMO_UI_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
 LUMO_UI_API BOOL DrawIcon(HDC dc, int x, int y, HICON icon);

@@ -18,7 +18,13 @@ struct ObjectTable {
   HGDIOBJ stock[18] = {};
   std::shared_ptr<Bitmap> default_bitmap;
   HGDIOBJ default_bitmap_handle = nullptr;
+  // Released window contexts, handed out again by the next GetDC or BeginPaint so that a paint
+  // cycle allocates nothing once it has run.
+  std::vector<HGDIOBJ> idle_window_contexts;
 };
+
+// Window contexts kept for reuse; more released at once than this are deleted.
+constexpr size_t kIdleWindowContexts = 16;
 
 ObjectTable& Table() {
   static auto* table = new ObjectTable;
@@ -85,14 +91,58 @@ void EnsureStock() {
   t.default_bitmap_handle = reinterpret_cast<HGDIOBJ>(h);
 }
 
+// Every attribute as a new context has it.
+void ResetContext(DeviceContext& dc) {
+  const ObjectTable& t = Table();
+  dc.idle = false;
+  dc.window = nullptr;
+  dc.target.reset();
+  dc.origin = POINT{0, 0};
+  dc.clip = RECT{};
+  dc.pen = t.stock[BLACK_PEN];
+  dc.brush = t.stock[WHITE_BRUSH];
+  dc.font = t.stock[SYSTEM_FONT];
+  dc.bitmap = nullptr;
+  dc.palette = t.stock[DEFAULT_PALETTE];
+  dc.text_colour = 0;
+  dc.back_colour = 0xFFFFFF;
+  dc.back_mode = OPAQUE;
+  dc.rop2 = R2_COPYPEN;
+  dc.stretch_mode = BLACKONWHITE;
+  dc.position = POINT{0, 0};
+}
+
 std::shared_ptr<DeviceContext> NewContext() {
   EnsureStock();
   auto dc = std::make_shared<DeviceContext>();
-  dc->pen = Table().stock[BLACK_PEN];
-  dc->brush = Table().stock[WHITE_BRUSH];
-  dc->font = Table().stock[SYSTEM_FONT];
-  dc->palette = Table().stock[DEFAULT_PALETTE];
+  ResetContext(*dc);
   return dc;
+}
+
+// A window context: a released one again when there is one.
+HDC ReuseOrAddWindowContext(const std::shared_ptr<Surface>& target, HWND window, POINT origin,
+                            RECT clip) {
+  EnsureStock();
+  ObjectTable& t = Table();
+  auto aim = [&](DeviceContext& dc) {
+    dc.window = window;
+    dc.target = target;
+    dc.origin = origin;
+    dc.clip = clip;
+  };
+  while (!t.idle_window_contexts.empty()) {
+    HGDIOBJ handle = t.idle_window_contexts.back();
+    t.idle_window_contexts.pop_back();
+    auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == t.objects.end()) continue;
+    auto& dc = static_cast<DeviceContext&>(*it->second);
+    ResetContext(dc);
+    aim(dc);
+    return reinterpret_cast<HDC>(handle);
+  }
+  auto dc = NewContext();
+  aim(*dc);
+  return reinterpret_cast<HDC>(AddGdiObject(dc));
 }
 
 uint32_t PenPixel(const DeviceContext& dc, bool* draw, int* width) {
@@ -123,7 +173,8 @@ std::shared_ptr<GdiObject> FindGdiObject(HGDIOBJ handle) {
   GdiGuard guard(GdiLock());
   EnsureStock();
   auto it = Table().objects.find(reinterpret_cast<uintptr_t>(handle));
-  return it == Table().objects.end() ? nullptr : it->second;
+  if (it == Table().objects.end() || it->second->idle) return nullptr;
+  return it->second;
 }
 
 bool BrushColour(HBRUSH brush, COLORREF* colour) {
@@ -182,13 +233,7 @@ HDC CreateWindowContext(HWND window, bool whole, const RECT* clipClient) {
     root->needs_present = true;
   }
   GdiGuard guard(GdiLock());
-  auto dc = NewContext();
-  dc->window = window;
-  dc->target = target;
-  dc->origin = origin;
-  dc->clip = clip;
-  dc->font = Table().stock[SYSTEM_FONT];
-  return reinterpret_cast<HDC>(AddGdiObject(dc));
+  return ReuseOrAddWindowContext(target, window, origin, clip);
 }
 
 }  // namespace lumo::ui
@@ -216,7 +261,15 @@ int ReleaseDC(HWND, HDC dc) {
   GdiGuard guard(GdiLock());
   auto context = FindDc(dc);
   if (!context || !context->window) return 0;
-  Table().objects.erase(reinterpret_cast<uintptr_t>(dc));
+  auto& idle = Table().idle_window_contexts;
+  if (idle.size() < kIdleWindowContexts) {
+    if (idle.capacity() == 0) idle.reserve(kIdleWindowContexts);
+    ResetContext(*context);
+    context->idle = true;
+    idle.push_back(reinterpret_cast<HGDIOBJ>(dc));
+  } else {
+    Table().objects.erase(reinterpret_cast<uintptr_t>(dc));
+  }
   return 1;
 }
 

@@ -13,6 +13,7 @@ namespace lumo::ui {
 struct GdiObject {
   virtual ~GdiObject() = default;
   bool stock = false;
+  bool idle = false;  // a released window context kept for the next: no object until then
 };
 
 struct Pen : GdiObject {

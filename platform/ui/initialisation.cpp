@@ -86,12 +86,13 @@ DisplayKind CurrentDisplay() {
 void PresentPendingWindows() {
   Lock lock(WindowLock());
   auto self = CurrentQueueLocked();
-  for (const WindowPtr& w : AllWindowsLocked()) {
-    if (w->queue == self && w->needs_present && !(w->style & WS_CHILD)) {
-      w->needs_present = false;
-      Backend().Present(*w);
+  ForEachWindowLocked([&](Window& w) {
+    if (w.queue == self && w.needs_present && !(w.style & WS_CHILD)) {
+      w.needs_present = false;
+      Backend().Present(w);
     }
-  }
+    return true;
+  });
 }
 
 }  // namespace lumo::ui

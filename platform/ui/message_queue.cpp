@@ -71,22 +71,25 @@ void HandleIncomingLocked(Lock& lock, ThreadQueue& queue) {
   }
 }
 
-WindowPtr PaintCandidateLocked(const ThreadQueue& queue, HWND filter) {
-  for (const WindowPtr& w : AllWindowsLocked()) {
-    if (w->queue.get() != &queue || !w->has_update) continue;
-    if (!IsVisibleLocked(*w)) {
-      w->has_update = false;
-      continue;
+HWND PaintCandidateLocked(const ThreadQueue& queue, HWND filter) {
+  HWND found = nullptr;
+  ForEachWindowLocked([&](Window& w) {
+    if (w.queue.get() != &queue || !w.has_update) return true;
+    if (!IsVisibleLocked(w)) {
+      w.has_update = false;
+      return true;
     }
-    if (filter && w->handle != filter) continue;
+    if (filter && w.handle != filter) return true;
     bool ancestorPending = false;
-    for (WindowPtr p = (w->style & WS_CHILD) ? FindLocked(w->parent) : nullptr; p;
+    for (WindowPtr p = (w.style & WS_CHILD) ? FindLocked(w.parent) : nullptr; p;
          p = (p->style & WS_CHILD) ? FindLocked(p->parent) : nullptr) {
       if (p->has_update && IsVisibleLocked(*p)) ancestorPending = true;
     }
-    if (!ancestorPending || filter) return w;
-  }
-  return nullptr;
+    if (ancestorPending && !filter) return true;
+    found = w.handle;
+    return false;
+  });
+  return found;
 }
 
 // The mouse message's side effects a user's action has before the window sees it: activation
@@ -154,8 +157,8 @@ bool RetrieveLocked(Lock& lock, ThreadQueue& queue, MSG* msg, HWND filter, UINT 
     ++it;
   }
   if (InRange(WM_PAINT, min, max)) {
-    if (WindowPtr w = PaintCandidateLocked(queue, filter)) {
-      *msg = MSG{w->handle, WM_PAINT, 0, 0, timeGetTime(), {}};
+    if (HWND w = PaintCandidateLocked(queue, filter)) {
+      *msg = MSG{w, WM_PAINT, 0, 0, timeGetTime(), {}};
       return true;
     }
   }

@@ -88,8 +88,10 @@ void PaintTree(HWND root) {
       Lock lock(WindowLock());
       WindowPtr r = FindLocked(root);
       if (!r) return;
-      std::vector<WindowPtr> pending;
-      std::vector<WindowPtr> stack{r};
+      // Kept from one paint to the next: painting a tree allocates nothing once it has run.
+      thread_local std::vector<WindowPtr> stack;
+      stack.clear();
+      stack.push_back(r);
       while (!stack.empty() && !next) {
         WindowPtr w = stack.back();
         stack.pop_back();
@@ -102,6 +104,7 @@ void PaintTree(HWND root) {
           if (WindowPtr c = FindLocked(*it)) stack.push_back(c);
         }
       }
+      stack.clear();
     }
     if (!next) return;
     bool hadUpdate;

@@ -4,10 +4,8 @@
 #include <cstdlib>
 
 namespace lumo::ui {
-namespace {
 
-// The rectangle in target pixels, cut to the clip and the target.
-bool ToTarget(const DeviceContext& dc, RECT& r) {
+bool ClipToTarget(const DeviceContext& dc, RECT& r) {
   if (!dc.target || !dc.target->ok()) return false;
   r.left += dc.origin.x;
   r.right += dc.origin.x;
@@ -20,21 +18,8 @@ bool ToTarget(const DeviceContext& dc, RECT& r) {
   return r.left < r.right && r.top < r.bottom;
 }
 
-uint32_t ApplyRop(uint32_t src, uint32_t dst, DWORD rop) {
-  switch (rop) {
-    case SRCINVERT:
-      return (src ^ dst) & 0xFFFFFF;
-    case DSTINVERT:
-      return ~dst & 0xFFFFFF;
-    default:
-      return src & 0xFFFFFF;
-  }
-}
-
-}  // namespace
-
 void FillPixels(DeviceContext& dc, RECT rect, uint32_t pixel) {
-  if (!ToTarget(dc, rect)) return;
+  if (!ClipToTarget(dc, rect)) return;
   Surface& s = *dc.target;
   s.Flush();
   for (LONG y = rect.top; y < rect.bottom; ++y) {
@@ -44,7 +29,7 @@ void FillPixels(DeviceContext& dc, RECT rect, uint32_t pixel) {
 }
 
 void InvertPixels(DeviceContext& dc, RECT rect) {
-  if (!ToTarget(dc, rect)) return;
+  if (!ClipToTarget(dc, rect)) return;
   Surface& s = *dc.target;
   s.Flush();
   for (LONG y = rect.top; y < rect.bottom; ++y) {
@@ -100,58 +85,17 @@ void LinePixels(DeviceContext& dc, int x0, int y0, int x1, int y1, uint32_t pixe
 
 void StretchPixels(DeviceContext& dest, RECT destRect, const Surface& source, int sx, int sy,
                    int sw, int sh, DWORD rop) {
-  int dw = destRect.right - destRect.left;
-  int dh = destRect.bottom - destRect.top;
-  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
-  // Mirrored requests: a negative extent walks the other way.
-  bool flipX = (dw < 0) != (sw < 0);
-  bool flipY = (dh < 0) != (sh < 0);
-  if (dw < 0) {
-    destRect.left += dw;
-    dw = -dw;
-  }
-  if (dh < 0) {
-    destRect.top += dh;
-    dh = -dh;
-  }
-  if (sw < 0) {
-    sx += sw;
-    sw = -sw;
-  }
-  if (sh < 0) {
-    sy += sh;
-    sh = -sh;
-  }
-  RECT target{destRect.left, destRect.top, destRect.left + dw, destRect.top + dh};
-  RECT clipped = target;
-  if (!ToTarget(dest, clipped)) return;
-  Surface& d = *dest.target;
-  LONG baseX = target.left + dest.origin.x;
-  LONG baseY = target.top + dest.origin.y;
-  d.Flush();
-  for (LONG y = clipped.top; y < clipped.bottom; ++y) {
-    int64_t iy = y - baseY;
-    if (flipY) iy = dh - 1 - iy;
-    int srcY = sy + static_cast<int>(iy * sh / dh);
-    if (srcY < 0 || srcY >= source.height()) continue;
-    const uint32_t* srow = source.Row(srcY);
-    uint32_t* drow = d.Row(y);
-    for (LONG x = clipped.left; x < clipped.right; ++x) {
-      int64_t ix = x - baseX;
-      if (flipX) ix = dw - 1 - ix;
-      int srcX = sx + static_cast<int>(ix * sw / dw);
-      if (srcX < 0 || srcX >= source.width()) continue;
-      drow[x] = ApplyRop(srow[srcX], drow[x], rop);
-    }
-  }
-  d.MarkDirty();
+  StretchRows(
+      dest, destRect, source.width(), source.height(), sx, sy, sw, sh, rop,
+      [&source](int64_t y) { return source.Row(static_cast<int>(y)); },
+      [](const uint32_t* row, int64_t x) { return row[x]; });
 }
 
 void BlendPixels(DeviceContext& dc, int x, int y, int w, int h, const uint32_t* argb, int width,
                  int height) {
   if (w <= 0 || h <= 0 || width <= 0 || height <= 0) return;
   RECT clipped{x, y, x + w, y + h};
-  if (!ToTarget(dc, clipped)) return;
+  if (!ClipToTarget(dc, clipped)) return;
   Surface& d = *dc.target;
   LONG baseX = x + dc.origin.x;
   LONG baseY = y + dc.origin.y;

@@ -4,12 +4,14 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/ui/ansi_text.h"
 #include "platform/ui/raster.h"
+#include "platform/ui/text_images.h"
 
 namespace lumo::ui {
 namespace {
@@ -143,46 +145,39 @@ PangoLayout* MakeLayout(const LOGFONTA& font, const Prepared& text) {
   return layout;
 }
 
-void Show(DeviceContext& dc, PangoLayout* layout, int x, int y, COLORREF colour,
-          const RECT* clipLogical) {
-  if (!dc.target || !dc.target->ok()) return;
-  cairo_t* cr = cairo_create(dc.target->cairo());
-  RECT clip = dc.clip;
-  if (clipLogical) {
-    clip.left = std::max(clip.left, clipLogical->left + dc.origin.x);
-    clip.top = std::max(clip.top, clipLogical->top + dc.origin.y);
-    clip.right = std::min(clip.right, clipLogical->right + dc.origin.x);
-    clip.bottom = std::min(clip.bottom, clipLogical->bottom + dc.origin.y);
-  }
-  if (clip.right > clip.left && clip.bottom > clip.top) {
-    cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
-    cairo_clip(cr);
-    cairo_set_source_rgb(cr, GetRValue(colour) / 255.0, GetGValue(colour) / 255.0,
-                         GetBValue(colour) / 255.0);
-    cairo_move_to(cr, dc.origin.x + x, dc.origin.y + y);
-    pango_cairo_show_layout(cr, layout);
-  }
-  cairo_destroy(cr);
-  dc.target->Flush();
+// Runs of TextOutA and GetTextExtentPoint32A: the text as it stands, '&' marks when `format`
+// lacks DT_NOPREFIX.
+PangoLayout* MakeRunLayout(const LOGFONTA& font, std::string_view ansi, UINT format, int) {
+  return MakeLayout(font, Prepare(ansi, !(format & DT_NOPREFIX)));
 }
 
-}  // namespace
-
-SIZE MeasureText(const LOGFONTA& font, std::string_view ansi, bool prefix) {
-  Prepared text = Prepare(ansi, prefix);
-  PangoLayout* layout = MakeLayout(font, text);
-  int w = 0;
-  int h = 0;
-  pango_layout_get_pixel_size(layout, &w, &h);
-  g_object_unref(layout);
-  if (ansi.empty()) {
-    w = 0;
-    h = FontMetrics(font).tmHeight;
+// DrawTextA's layout; `boxWidth` is the width to break lines at, 0 for none.
+PangoLayout* MakeBoxLayout(const LOGFONTA& font, std::string_view ansi, UINT format, int boxWidth) {
+  std::string text(ansi);
+  if (format & DT_SINGLELINE) {
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
   }
-  return SIZE{w, h};
+  PangoLayout* layout = MakeLayout(font, Prepare(text, !(format & DT_NOPREFIX)));
+  if (boxWidth > 0) {
+    pango_layout_set_width(layout, boxWidth * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  }
+  PangoAlignment align = (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
+                         : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
+                                               : PANGO_ALIGN_LEFT;
+  pango_layout_set_alignment(layout, align);
+  return layout;
 }
 
-TEXTMETRICA FontMetrics(const LOGFONTA& font) {
+// What of DrawTextA's format changes the layout; the rest only places it.
+constexpr UINT kLayoutFormat = DT_CENTER | DT_RIGHT | DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX;
+// Keeps the runs' images apart from DrawTextA's in the cache.
+constexpr UINT kRunFormat = 0x80000000;
+
+UINT RunFormat(bool prefix) { return kRunFormat | (prefix ? 0 : DT_NOPREFIX); }
+
+TEXTMETRICA MeasureFont(const LOGFONTA& font) {
   PangoFontDescription* d = DescriptionFor(font);
   PangoFontMetrics* m = pango_context_get_metrics(Context(), d, nullptr);
   TEXTMETRICA tm{};
@@ -223,47 +218,57 @@ TEXTMETRICA FontMetrics(const LOGFONTA& font) {
   return tm;
 }
 
+}  // namespace
+
+SIZE MeasureText(const LOGFONTA& font, std::string_view ansi, bool prefix) {
+  if (ansi.empty()) return SIZE{0, FontMetrics(font).tmHeight};
+  GdiGuard guard(GdiLock());
+  const TextImage& image = TextImageOf(font, ansi, RunFormat(prefix), 0, MakeRunLayout);
+  return SIZE{image.width, image.height};
+}
+
+TEXTMETRICA FontMetrics(const LOGFONTA& font) {
+  // The last fonts asked about: controls ask with every paint.
+  struct Known {
+    LOGFONTA font;
+    TEXTMETRICA metrics;
+  };
+  constexpr size_t kKnownFonts = 16;
+  static std::array<Known, kKnownFonts> known;
+  static size_t count = 0;
+  static size_t next = 0;
+  GdiGuard guard(GdiLock());
+  for (size_t i = 0; i < count; ++i) {
+    if (memcmp(&known[i].font, &font, sizeof font) == 0) return known[i].metrics;
+  }
+  Known& slot = known[next];
+  next = (next + 1) % kKnownFonts;
+  count = std::min(count + 1, kKnownFonts);
+  slot.font = font;
+  slot.metrics = MeasureFont(font);
+  return slot.metrics;
+}
+
 void RenderText(DeviceContext& dc, const LOGFONTA& font, std::string_view ansi, int x, int y,
                 COLORREF colour, bool prefix) {
-  Prepared text = Prepare(ansi, prefix);
-  PangoLayout* layout = MakeLayout(font, text);
+  const TextImage& image = TextImageOf(font, ansi, RunFormat(prefix), 0, MakeRunLayout);
   if (dc.back_mode == OPAQUE) {
-    int w = 0;
-    int h = 0;
-    pango_layout_get_pixel_size(layout, &w, &h);
-    FillPixels(dc, RECT{x, y, x + w, y + h}, PixelOf(dc.back_colour));
+    FillPixels(dc, RECT{x, y, x + image.width, y + image.height}, PixelOf(dc.back_colour));
   }
-  Show(dc, layout, x, y, colour, nullptr);
-  g_object_unref(layout);
+  DrawTextImage(dc, image, x, y, colour, nullptr);
 }
 
 int LayoutText(DeviceContext& dc, const LOGFONTA& font, std::string_view ansi, RECT* rect,
                UINT format, COLORREF colour) {
-  std::string text(ansi);
-  if (format & DT_SINGLELINE) {
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    std::replace(text.begin(), text.end(), '\n', ' ');
-  }
-  Prepared prepared = Prepare(text, !(format & DT_NOPREFIX));
-  PangoLayout* layout = MakeLayout(font, prepared);
   int boxWidth = rect->right - rect->left;
   bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && boxWidth > 0;
-  if (wrap) {
-    pango_layout_set_width(layout, boxWidth * PANGO_SCALE);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  }
-  PangoAlignment align = (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
-                         : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
-                                               : PANGO_ALIGN_LEFT;
-  pango_layout_set_alignment(layout, align);
-  int w = 0;
-  int h = 0;
-  pango_layout_get_pixel_size(layout, &w, &h);
-  if (text.empty()) h = FontMetrics(font).tmHeight;
+  const TextImage& image =
+      TextImageOf(font, ansi, format & kLayoutFormat, wrap ? boxWidth : 0, MakeBoxLayout);
+  int w = image.width;
+  int h = ansi.empty() ? FontMetrics(font).tmHeight : image.height;
   if (format & DT_CALCRECT) {
     rect->right = rect->left + (wrap ? std::min(w, boxWidth) : w);
     rect->bottom = rect->top + h;
-    g_object_unref(layout);
     return h;
   }
   int x = rect->left;
@@ -286,8 +291,7 @@ int LayoutText(DeviceContext& dc, const LOGFONTA& font, std::string_view ansi, R
     }
     FillPixels(dc, back, PixelOf(dc.back_colour));
   }
-  Show(dc, layout, x, y, colour, (format & DT_NOCLIP) ? nullptr : rect);
-  g_object_unref(layout);
+  DrawTextImage(dc, image, x, y, colour, (format & DT_NOCLIP) ? nullptr : rect);
   return h;
 }
 

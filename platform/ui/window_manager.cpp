@@ -138,6 +138,15 @@ std::vector<WindowPtr> AllWindowsLocked() {
   return all;
 }
 
+Window* WindowInSlotLocked(size_t index) {
+  Table& table = TheTable();
+  if (index == 0 || index >= table.next_unused) return nullptr;
+  Window* w = table.slots[index].get();
+  return w && !w->destroying ? w : nullptr;
+}
+
+size_t WindowSlotEndLocked() { return TheTable().next_unused; }
+
 std::shared_ptr<ThreadQueue> CurrentQueueLocked() {
   if (!t_queue.queue) {
     t_queue.queue = std::make_shared<ThreadQueue>();

@@ -46,6 +46,7 @@ struct Window {
   std::vector<HWND> children;  // creation order: painted first to last, hit last to first
   RECT rect{};  // in the parent's client coordinates, or the screen's for top-level windows
   std::string text;
+  std::string painted_text;  // the text a built-in control draws, copied without growing
   LONG_PTR id = 0;
   LONG_PTR user_data = 0;
   HINSTANCE instance = nullptr;
@@ -119,6 +120,18 @@ WindowPtr FindLocked(HWND handle);
 std::shared_ptr<ThreadQueue> CurrentQueueLocked();
 std::shared_ptr<WindowClass> FindClassLocked(const char* name, HINSTANCE instance);
 std::vector<WindowPtr> AllWindowsLocked();
+// The window in table slot `index` (1 up to WindowSlotEndLocked()), null for a free slot or a
+// window being destroyed. For the paths that run with every message and must not copy the table.
+Window* WindowInSlotLocked(size_t index);
+size_t WindowSlotEndLocked();
+// Calls `visit(window)` for every window until it returns false.
+template <typename Visit>
+void ForEachWindowLocked(Visit&& visit) {
+  for (size_t i = 1, end = WindowSlotEndLocked(); i < end; ++i) {
+    Window* w = WindowInSlotLocked(i);
+    if (w && !visit(*w)) return;
+  }
+}
 WindowPtr RootLocked(const WindowPtr& window);
 // Client area in the window's own coordinates (window rect origin at 0, 0).
 RECT ClientInWindowLocked(const Window& window);

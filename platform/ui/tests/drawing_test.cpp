@@ -213,6 +213,34 @@ TEST(Drawing, LabelsDrawTheirTextInsideTheirRectangle) {
   }
 }
 
+// Drawn text is kept for repainting: whatever changes what a label shows (its text, its font,
+// its colour when disabled) shows at once, and the same text looks the same again.
+TEST(Drawing, ALabelShowsWhatItWasLastGiven) {
+  HWND host = Host(200, 40);
+  HWND label = CreateWindowExA(0, WC_STATICA, "Shutter", WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 10,
+                               180, 20, host, nullptr, nullptr, nullptr);
+  const Picture first = PictureOf(host);
+  auto differing = [](const Picture& a, const Picture& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return n;
+  };
+  SetWindowTextA(label, "Shutter speed");
+  EXPECT_GT(differing(first, PictureOf(host)), 0);
+  SetWindowTextA(label, "Shutter");
+  EXPECT_EQ(differing(first, PictureOf(host)), 0);
+  HFONT bold = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
+                           VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+  SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(bold), TRUE);
+  const Picture inBold = PictureOf(host);
+  EXPECT_GT(differing(first, inBold), 0);
+  EnableWindow(label, FALSE);
+  const Picture disabled = PictureOf(host);
+  EXPECT_GT(differing(inBold, disabled), 0);
+  DestroyWindow(host);
+  DeleteObject(bold);
+}
+
 TEST(Drawing, TextMetricsFollowTheRequestedHeight) {
   HWND host = Host(20, 20);
   HDC dc = GetDC(host);
@@ -248,6 +276,29 @@ TEST(Drawing, CallsOnBadContextsFailQuietly) {
   EXPECT_FALSE(StretchBlt(bogus, 0, 0, 1, 1, bogus, 0, 0, 1, 1, SRCCOPY));
   EXPECT_EQ(SelectObject(bogus, GetStockObject(BLACK_PEN)), nullptr);
   EXPECT_EQ(GetDC(reinterpret_cast<HWND>(uintptr_t{0x4321})), nullptr);
+}
+
+// Released window contexts are kept for the next GetDC or BeginPaint; until then they are no
+// contexts, and the next one starts with none of the last one's choices.
+TEST(Drawing, AReleasedWindowContextIsNoContextUntilHandedOutAgain) {
+  HWND host = Host(40, 40);
+  HDC dc = GetDC(host);
+  ASSERT_NE(dc, nullptr);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  SelectObject(dc, red);
+  SetBkMode(dc, TRANSPARENT);
+  EXPECT_EQ(ReleaseDC(host, dc), 1);
+  RECT r{0, 0, 10, 10};
+  EXPECT_EQ(FillRect(dc, &r, red), 0);
+  EXPECT_EQ(ReleaseDC(host, dc), 0);
+  EXPECT_FALSE(DeleteDC(dc));
+  HDC again = GetDC(host);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(SetBkMode(again, OPAQUE), OPAQUE);
+  EXPECT_EQ(SelectObject(again, GetStockObject(WHITE_BRUSH)), GetStockObject(WHITE_BRUSH));
+  ReleaseDC(host, again);
+  DeleteObject(red);
+  DestroyWindow(host);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // allocation anywhere in the process, whether grabbed or taken for the preview.
 #include <gtest/gtest.h>
 
+#include "platform/base/clock.h"
+#include "platform/base/threads.h"
 #include "platform/kernel/kernel_test_api.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/message.h"
 #include "platform/ui/window.h"
 #include "platform/vfw/tests/capture_fixture.h"
 #include "tests/allocation_counter.h"
@@ -53,8 +56,7 @@ TEST_P(CaptureAllocations, NoneForGrabbedFrames) {
   EXPECT_EQ(allocated, 0u);
 }
 
-// Preview frames as the window's timer message delivers them. Showing them goes through the
-// drawing layer's paint contexts, which are that layer's own allocations.
+// Preview frames as the window's timer message delivers them, sent straight to the window.
 TEST_P(CaptureAllocations, NoneForPreviewFrames) {
   constexpr WPARAM kPreviewTimer = 1;
   ASSERT_TRUE(SendMessageA(window_, WM_CAP_SET_PREVIEW, TRUE, 0));
@@ -68,6 +70,52 @@ TEST_P(CaptureAllocations, NoneForPreviewFrames) {
   ASSERT_TRUE(
       SendMessageA(window_, WM_CAP_GET_STATUS, sizeof status, reinterpret_cast<LPARAM>(&status)));
   EXPECT_EQ(status.dwCurrentVideoFrame, 1u + kCountedFrames);
+  EXPECT_EQ(status.dwCurrentVideoFramesDropped, 0u);
+  EXPECT_EQ(allocated, 0u);
+}
+
+int g_previewTimers = 0;
+int g_paints = 0;
+
+LRESULT CountRetrieved(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* msg = reinterpret_cast<const MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE) {
+    if (msg->message == WM_TIMER) ++g_previewTimers;
+    if (msg->message == WM_PAINT) ++g_paints;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The live preview as a data source runs it: the timer message comes through the queue, the
+// frame is taken, and the paint it asks for draws it, scaled, into the window.
+TEST_P(CaptureAllocations, NoneForPreviewFramesAndTheirPaint) {
+  constexpr UINT kRate = 50;
+  base::TestClock clock(5000, SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0});
+  HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, CountRetrieved, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  ASSERT_TRUE(SendMessageA(window_, WM_CAP_SET_PREVIEWRATE, kRate, 0));
+  ASSERT_TRUE(SendMessageA(window_, WM_CAP_SET_PREVIEW, TRUE, 0));
+  auto frame = [&] {
+    clock.Advance(kRate);
+    PumpMessages();
+  };
+  // The first frame and paint make what the later ones reuse.
+  frame();
+  g_previewTimers = 0;
+  g_paints = 0;
+  uint64_t allocated = 0;
+  {
+    test::AllocationCount count;
+    for (int i = 0; i < kCountedFrames; ++i) frame();
+    allocated = count.Allocations();
+  }
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(g_previewTimers, kCountedFrames);
+  EXPECT_EQ(g_paints, kCountedFrames);
+  CAPSTATUS status{};
+  ASSERT_TRUE(
+      SendMessageA(window_, WM_CAP_GET_STATUS, sizeof status, reinterpret_cast<LPARAM>(&status)));
+  EXPECT_EQ(status.dwCurrentVideoFrame, 2u + kCountedFrames);
   EXPECT_EQ(status.dwCurrentVideoFramesDropped, 0u);
   EXPECT_EQ(allocated, 0u);
 }
