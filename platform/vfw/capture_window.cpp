@@ -21,10 +21,22 @@ namespace {
 constexpr UINT_PTR kPreviewTimer = 1;
 
 // The state of each capture window. A message in progress holds its own reference, so a window
-// destroyed from inside a driver dialog keeps its state until that dialog returns.
-// Never destroyed: a window still open at exit is not disconnected while the libraries unload.
+// destroyed from inside a driver dialog keeps its state until that dialog returns. The table goes
+// when the library unloads (a host closing its data source and opening it again must not leave
+// one behind each time), but a window still open then keeps its state for good: its driver is not
+// closed while the libraries it needs are being unloaded.
+class WindowTable : public std::unordered_map<HWND, std::shared_ptr<CaptureWindow>> {
+ public:
+  WindowTable() = default;
+  WindowTable(const WindowTable&) = delete;
+  WindowTable& operator=(const WindowTable&) = delete;
+  ~WindowTable() {
+    for (auto& entry : *this) new std::shared_ptr<CaptureWindow>(std::move(entry.second));
+  }
+};
+
 std::mutex g_windowsMutex;
-auto& g_windows = *new std::unordered_map<HWND, std::shared_ptr<CaptureWindow>>;
+WindowTable g_windows;
 
 std::shared_ptr<CaptureWindow> StateOf(HWND window) {
   std::lock_guard lock(g_windowsMutex);
@@ -94,14 +106,18 @@ class CaptureWindow::Busy {
   CaptureWindow& window_;
 };
 
+// A class left behind by an earlier load of this library (a data source closed and opened again
+// unloads it) would still name that load's procedure, so it is replaced.
 bool RegisterCaptureWindowClass() {
-  static const bool registered = [] {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CaptureWindowProc;
-    wc.lpszClassName = kCaptureWindowClass;
-    return RegisterClassA(&wc) != 0;
-  }();
-  return registered;
+  WNDCLASSA existing{};
+  if (GetClassInfoA(nullptr, kCaptureWindowClass, &existing)) {
+    if (existing.lpfnWndProc == CaptureWindowProc) return true;
+    UnregisterClassA(kCaptureWindowClass, existing.hInstance);
+  }
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = CaptureWindowProc;
+  wc.lpszClassName = kCaptureWindowClass;
+  return RegisterClassA(&wc) != 0;
 }
 
 LRESULT CaptureWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
