@@ -1,0 +1,218 @@
+#include "twain/capabilities.h"
+
+#include <array>
+#include <cstring>
+
+#include "twain/global_block.h"
+
+namespace lumo::twain {
+
+namespace {
+
+enum class Negotiation {
+  kRefused,            // only the GET messages
+  kIgnored,            // every other message succeeds without effect
+  kResetOnly,          // MSG_RESET succeeds, nothing else
+  kOnlyItsValue,       // MSG_SET of a TW_ONEVALUE holding the reported value succeeds
+  kTransferMechanism,  // MSG_SET of a TW_ONEVALUE sets it, unchecked; the rest succeed
+};
+
+enum class Container { kOneValue, kEnumeration, kSupportedCaps };
+
+struct Capability {
+  TW_UINT16 cap;
+  Negotiation negotiation;
+  Container container;
+  TW_UINT16 item_type;
+  TW_UINT32 item;                    // TW_ONEVALUE: the value (TW_FIX32 as its 4 bytes)
+  std::array<TW_UINT16, 2> choices;  // TW_ENUMERATION: the first is current and default
+};
+
+constexpr TW_UINT32 Fix32Item(TW_INT16 whole) { return static_cast<TW_UINT16>(whole); }
+
+constexpr Capability kCapabilities[] = {
+    {CAP_SUPPORTEDCAPS, Negotiation::kRefused, Container::kSupportedCaps, TWTY_UINT16, 0, {}},
+    {ICAP_XFERMECH, Negotiation::kTransferMechanism, Container::kOneValue, TWTY_UINT16, 0, {}},
+    {ICAP_UNITS, Negotiation::kRefused, Container::kOneValue, TWTY_UINT16, TWUN_PIXELS, {}},
+    {ICAP_PIXELTYPE,
+     Negotiation::kIgnored,
+     Container::kEnumeration,
+     TWTY_UINT16,
+     0,
+     {TWPT_RGB, TWPT_PALETTE}},
+    {ICAP_BITDEPTH, Negotiation::kIgnored, Container::kEnumeration, TWTY_UINT16, 0, {24, 8}},
+    {CAP_DEVICEONLINE, Negotiation::kIgnored, Container::kOneValue, TWTY_BOOL, 1, {}},
+    {CAP_UICONTROLLABLE, Negotiation::kIgnored, Container::kOneValue, TWTY_BOOL, 1, {}},
+    {CAP_XFERCOUNT, Negotiation::kIgnored, Container::kOneValue, TWTY_INT16, 1, {}},
+    {ICAP_COMPRESSION,
+     Negotiation::kOnlyItsValue,
+     Container::kOneValue,
+     TWTY_UINT16,
+     TWCP_NONE,
+     {}},
+    {ICAP_BITORDER,
+     Negotiation::kOnlyItsValue,
+     Container::kOneValue,
+     TWTY_UINT16,
+     TWBO_MSBFIRST,
+     {}},
+    {ICAP_XRESOLUTION, Negotiation::kResetOnly, Container::kOneValue, TWTY_FIX32, Fix32Item(1), {}},
+    {ICAP_YRESOLUTION, Negotiation::kResetOnly, Container::kOneValue, TWTY_FIX32, Fix32Item(1), {}},
+    {ICAP_PHYSICALWIDTH,
+     Negotiation::kRefused,
+     Container::kOneValue,
+     TWTY_FIX32,
+     Fix32Item(640),
+     {}},
+    {ICAP_PHYSICALHEIGHT,
+     Negotiation::kRefused,
+     Container::kOneValue,
+     TWTY_FIX32,
+     Fix32Item(480),
+     {}},
+    {ICAP_PIXELFLAVOR,
+     Negotiation::kResetOnly,
+     Container::kOneValue,
+     TWTY_UINT16,
+     TWPF_CHOCOLATE,
+     {}},
+    {ICAP_PLANARCHUNKY, Negotiation::kRefused, Container::kOneValue, TWTY_UINT16, TWPC_CHUNKY, {}},
+    {ICAP_SUPPORTEDSIZES,
+     Negotiation::kResetOnly,
+     Container::kOneValue,
+     TWTY_UINT16,
+     TWSS_NONE,
+     {}},
+};
+
+// The order CAP_SUPPORTEDCAPS reports.
+constexpr std::array<TW_UINT16, 16> kSupportedCaps = {
+    ICAP_XFERMECH,      ICAP_UNITS,       ICAP_PIXELTYPE,      CAP_DEVICEONLINE,
+    CAP_UICONTROLLABLE, CAP_XFERCOUNT,    ICAP_BITORDER,       ICAP_COMPRESSION,
+    ICAP_XRESOLUTION,   ICAP_YRESOLUTION, ICAP_PHYSICALHEIGHT, ICAP_PHYSICALWIDTH,
+    ICAP_BITDEPTH,      ICAP_PIXELFLAVOR, ICAP_PLANARCHUNKY,   ICAP_SUPPORTEDSIZES};
+
+// Block sizes as applications have always received them.
+constexpr size_t kOneValueBytes = sizeof(TW_ONEVALUE);
+constexpr size_t kEnumerationBytes = sizeof(TW_ENUMERATION) + 2 * sizeof(TW_UINT16);
+constexpr size_t kArrayBytes = 6 + kSupportedCaps.size() * sizeof(TW_UINT16);
+
+const Capability* Find(TW_UINT16 cap) {
+  for (const Capability& capability : kCapabilities) {
+    if (capability.cap == cap) return &capability;
+  }
+  return nullptr;
+}
+
+bool IsGet(TW_UINT16 msg) {
+  return msg == MSG_GET || msg == MSG_GETCURRENT || msg == MSG_GETDEFAULT;
+}
+
+template <typename Field>
+void Put(BYTE* block, size_t offset, Field value) {
+  std::memcpy(block + offset, &value, sizeof value);
+}
+
+Reply Answer(const Capability& capability, TW_UINT32 transfer_mechanism, TW_CAPABILITY* out) {
+  size_t size = kOneValueBytes;
+  TW_UINT16 container = TWON_ONEVALUE;
+  if (capability.container == Container::kEnumeration) {
+    size = kEnumerationBytes;
+    container = TWON_ENUMERATION;
+  } else if (capability.container == Container::kSupportedCaps) {
+    size = kArrayBytes;
+    container = TWON_ARRAY;
+  }
+  OwnedBlock block(GlobalAlloc(GHND, size));
+  if (block.get() == nullptr) return FailWith(TWCC_LOWMEMORY);
+  {
+    BlockLock lock(block.get());
+    if (!lock) return FailWith(TWCC_LOWMEMORY);
+    BYTE* bytes = lock.data();
+    Put(bytes, offsetof(TW_ONEVALUE, ItemType), capability.item_type);
+    switch (capability.container) {
+      case Container::kOneValue:
+        Put(bytes, offsetof(TW_ONEVALUE, Item),
+            capability.cap == ICAP_XFERMECH ? transfer_mechanism : capability.item);
+        break;
+      case Container::kEnumeration:
+        Put(bytes, offsetof(TW_ENUMERATION, NumItems), TW_UINT32{2});
+        Put(bytes, offsetof(TW_ENUMERATION, CurrentIndex), TW_UINT32{0});
+        Put(bytes, offsetof(TW_ENUMERATION, DefaultIndex), TW_UINT32{0});
+        Put(bytes, offsetof(TW_ENUMERATION, ItemList), capability.choices);
+        break;
+      case Container::kSupportedCaps:
+        Put(bytes, offsetof(TW_ARRAY, NumItems), static_cast<TW_UINT32>(kSupportedCaps.size()));
+        Put(bytes, offsetof(TW_ARRAY, ItemList), kSupportedCaps);
+        break;
+    }
+  }
+  out->ConType = container;
+  out->hContainer = block.Release();
+  return Succeed();
+}
+
+// The Item of a TW_ONEVALUE container, when the block is one and holds it.
+bool OneValueItem(TW_UINT16 con_type, const BYTE* bytes, size_t size, TW_UINT32* item) {
+  if (con_type != TWON_ONEVALUE || size < kOneValueBytes) return false;
+  std::memcpy(item, bytes + offsetof(TW_ONEVALUE, Item), sizeof *item);
+  return true;
+}
+
+Reply Set(const Capability* capability, TW_UINT16 con_type, const BYTE* bytes, size_t size,
+          TW_UINT32* transfer_mechanism) {
+  if (capability == nullptr) return FailWith(TWCC_BADCAP);
+  TW_UINT32 item = 0;
+  switch (capability->negotiation) {
+    case Negotiation::kIgnored:
+      return Succeed();
+    case Negotiation::kTransferMechanism:
+      if (OneValueItem(con_type, bytes, size, &item)) *transfer_mechanism = item;
+      return Succeed();
+    case Negotiation::kOnlyItsValue:
+      if (OneValueItem(con_type, bytes, size, &item) && item == capability->item) return Succeed();
+      return FailWith(TWCC_BADCAP);
+    case Negotiation::kRefused:
+    case Negotiation::kResetOnly:
+      break;
+  }
+  return FailWith(TWCC_BADCAP);
+}
+
+Reply Other(const Capability* capability, TW_UINT16 msg) {
+  if (capability == nullptr) return FailWith(TWCC_BADCAP);
+  switch (capability->negotiation) {
+    case Negotiation::kIgnored:
+    case Negotiation::kTransferMechanism:
+      return Succeed();
+    case Negotiation::kResetOnly:
+      if (msg == MSG_RESET) return Succeed();
+      break;
+    case Negotiation::kRefused:
+    case Negotiation::kOnlyItsValue:
+      break;
+  }
+  return FailWith(TWCC_BADCAP);
+}
+
+}  // namespace
+
+Reply NegotiateCapability(TW_UINT16 msg, TW_CAPABILITY* capability, TW_UINT32* transfer_mechanism) {
+  if (capability == nullptr) return FailWith(TWCC_BADVALUE);
+  const Capability* known = Find(capability->Cap);
+  if (IsGet(msg)) {
+    if (known == nullptr) return FailWith(TWCC_BADCAP);
+    return Answer(*known, *transfer_mechanism, capability);
+  }
+  if (msg != MSG_SET) return Other(known, msg);
+
+  const TW_UINT16 con_type = capability->ConType;
+  if (con_type != TWON_ARRAY && con_type != TWON_ENUMERATION && con_type != TWON_ONEVALUE &&
+      con_type != TWON_RANGE)
+    return FailWith(TWCC_BADPROTOCOL);
+  BlockLock lock(capability->hContainer);
+  if (!lock) return FailWith(TWCC_BADVALUE);
+  return Set(known, con_type, lock.data(), GlobalSize(capability->hContainer), transfer_mechanism);
+}
+
+}  // namespace lumo::twain

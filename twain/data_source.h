@@ -1,0 +1,52 @@
+// The data source's TWAIN side: its identity, the states 3 to 7, every triplet DS_Entry answers,
+// and the notifications the main window raises through it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/twain/twain_types.h"
+#include "twain/memory_transfer.h"
+#include "twain/prepared_image.h"
+#include "twain/reply.h"
+#include "twain/source_window.h"
+
+namespace lumo::twain {
+
+class DataSource : public SourceWindowEvents {
+ public:
+  explicit DataSource(std::unique_ptr<SourceWindow> window);
+  ~DataSource() override;
+  DataSource(const DataSource&) = delete;
+  DataSource& operator=(const DataSource&) = delete;
+
+  TW_UINT16 Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+
+  int state() const { return state_; }
+
+  PreparedImage& transfer_image() override { return transfer_image_; }
+  void TransferReady() override;
+  void CloseRequested() override;
+
+ private:
+  Reply Control(TW_IDENTITY* origin, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+  Reply Image(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+  Reply Identity(TW_IDENTITY* origin, TW_UINT16 msg, TW_IDENTITY* identity);
+  Reply UserInterface(TW_UINT16 msg, TW_USERINTERFACE* ui);
+  Reply PendingTransfers(TW_UINT16 msg, TW_PENDINGXFERS* pending);
+  Reply SetupFileTransfer(TW_UINT16 msg, TW_SETUPFILEXFER* setup);
+  TW_UINT16 ProcessEvent(TW_EVENT* event);
+  void CloseWindow();
+
+  int state_ = 3;
+  TW_UINT16 condition_ = 0;
+  TW_IDENTITY source_identity_;
+  TW_IDENTITY application_identity_{};
+  std::unique_ptr<SourceWindow> window_;
+  TW_UINT32 transfer_mechanism_ = 0;
+  std::string transfer_file_;
+  PreparedImage transfer_image_;
+  MemoryTransfer memory_transfer_;
+};
+
+}  // namespace lumo::twain
