@@ -2,6 +2,7 @@
 
 #include "bridge/lumothnk.h"
 #include "platform/base/module_info.h"
+#include "platform/base/modules.h"
 #include "platform/base/thunks.h"
 
 namespace lumo::bridge {
@@ -44,9 +45,12 @@ const ThunkData32 kThunkData{kThunkEntryCount, kEntries};
 // Defined after the table it registers, so the table is ready first.
 class ThunkConnection {
  public:
+  // Without the connection the 16-bit side cannot reach the bridge, so the load fails.
   ThunkConnection()
       : connected_(ThunkConnect32(&kThunkData, kThunkDataName, kModule16, kModule32,
-                                  LumoThisModule(), DLL_PROCESS_ATTACH) != FALSE) {}
+                                  LumoThisModule(), DLL_PROCESS_ATTACH) != FALSE) {
+    if (!connected_) LumoRefuseLoad(LumoThisModule());
+  }
   ~ThunkConnection() {
     if (connected_) {
       ThunkConnect32(&kThunkData, kThunkDataName, kModule16, kModule32, LumoThisModule(),

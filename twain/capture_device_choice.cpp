@@ -5,12 +5,12 @@
 #include "platform/base/modules.h"
 #include "platform/base/registry.h"
 #include "platform/vfw/vfw.h"
+#include "twain/source_settings.h"
 
 namespace lumo::twain {
 
 namespace {
 
-constexpr char kSettingsKey[] = "Software\\Orvik\\Lumo\\TWAIN_32";
 constexpr char kStoredDriverValue[] = "CaptureDevice";
 constexpr char kDeviceListFile[] = "lumo32dc.dll";
 constexpr size_t kNameBytes = 128;

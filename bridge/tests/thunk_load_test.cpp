@@ -1,5 +1,6 @@
 // Loading the bridge: its thunk table matches its export table, and a failed thunk connection
-// leaves the 16-bit side nothing to call.
+// fails the load and leaves the 16-bit side nothing to call.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,16 +63,22 @@ TEST_F(ThunkLoad, ConnectionFailureLeavesNothingToCallAndALaterLoadWorks) {
   EXPECT_FALSE(refused.Connect());
   EXPECT_EQ(refused.table(), nullptr);
 
-  // Reached around the thunk, the unconnected bridge refuses every entry.
+  // Loaded directly, the unconnected bridge fails its load.
   base::FailNextThunkConnects(1);
-  HMODULE inert = LoadLibraryA(StagedBridge().c_str());
-  ASSERT_NE(inert, nullptr);
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryA(StagedBridge().c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_DLL_INIT_FAILED);
+
+  // Opened by a host with dlopen, which cannot be refused, it answers no entry.
+  base::FailNextThunkConnects(1);
+  void* inert = dlopen(StagedBridge().c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(inert, nullptr) << dlerror();
   auto setSource = reinterpret_cast<decltype(&LUMOPLUG_SetCSVideoSource)>(
-      GetProcAddress(inert, "_LUMOPLUG_SetCSVideoSource@4"));
+      dlsym(inert, "LUMOPLUG_SetCSVideoSource"));
   ASSERT_NE(setSource, nullptr);
   CSVideoSource16 source{};
   EXPECT_EQ(setSource(&source), 0);
-  FreeLibrary(inert);
+  dlclose(inert);
 
   ThunkClient client;
   ASSERT_TRUE(client.Connect()) << "the refused bridge stayed loaded";

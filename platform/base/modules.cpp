@@ -55,6 +55,10 @@ namespace {
 std::mutex g_mutex;
 std::unordered_map<link_map*, std::unique_ptr<HINSTANCE__>> g_byMap;
 std::unordered_map<HINSTANCE__*, link_map*> g_records;
+// LoadLibraryExA calls under way on this thread, and the module whose attach refused its load
+// during one of them (LumoRefuseLoad).
+thread_local int t_loadsUnderWay = 0;
+thread_local HMODULE t_refused = nullptr;
 
 std::string AbsolutePath(const char* path) {
   char resolved[PATH_MAX];
@@ -245,7 +249,10 @@ HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE /*reserved*/, DWORD /*flags*/) {
       SetLastError(ERROR_MOD_NOT_FOUND);
       return nullptr;
     }
+    ++t_loadsUnderWay;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const HMODULE refused = t_refused;
+    if (--t_loadsUnderWay == 0) t_refused = nullptr;
     if (handle == nullptr) {
       const char* why = dlerror();
       const bool dependencyMissing = why != nullptr &&
@@ -260,16 +267,25 @@ HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE /*reserved*/, DWORD /*flags*/) {
       SetLastError(ERROR_BAD_EXE_FORMAT);
       return nullptr;
     }
+    HINSTANCE__* record = nullptr;
     try {
-      return RecordFor(map, path.c_str(), 1);
+      record = RecordFor(map, path.c_str(), 1);
     } catch (...) {
       dlclose(handle);
       throw;
     }
+    if (refused != record) return record;
+    FreeLibrary(record);
+    SetLastError(ERROR_DLL_INIT_FAILED);
+    return nullptr;
   });
 }
 
 HMODULE LoadLibraryA(LPCSTR fileName) { return LoadLibraryExA(fileName, nullptr, 0); }
+
+void LumoRefuseLoad(HMODULE module) {
+  if (t_loadsUnderWay > 0) t_refused = module;
+}
 
 BOOL FreeLibrary(HMODULE module) {
   std::shared_ptr<const LoadedObject> object;

@@ -14,6 +14,10 @@ LUMO_BASE_API HMODULE LoadLibraryA(LPCSTR fileName);
 LUMO_BASE_API HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE reserved, DWORD flags);
 // Drops one reference; the library is unloaded with its last.
 LUMO_BASE_API BOOL FreeLibrary(HMODULE module);
+// Called by a library while it attaches (from its constructors), as a DllMain answering FALSE:
+// the LoadLibraryA loading it unloads it again and fails (ERROR_DLL_INIT_FAILED). A library a
+// host opened with dlopen itself cannot be refused this way and stays loaded.
+LUMO_BASE_API void LumoRefuseLoad(HMODULE module);
 // By name, or by ordinal when the high bits of `procName` are zero.
 LUMO_BASE_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 // The module's file (null: the program's). Returns the length written without the terminator;
