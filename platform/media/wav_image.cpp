@@ -42,7 +42,8 @@ bool ParseWavImage(const uint8_t* bytes, size_t size, WavImage* image) {
       *image = found;
       return true;
     }
-    if (length > available) return false;
+    // An odd chunk is padded to an even length; a file that ends without the pad has no more.
+    if (length + (length & 1) > available) return false;
     at += 8 + length + (length & 1);
   }
   return false;

@@ -55,6 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
                     BadImage{"block alignment", 32, 3}, BadImage{"format chunk too long", 16, 200},
                     BadImage{"no format before data", 12, 'x'}));
 
+TEST(WavImage, StopsAtAnOddLastChunkWithoutItsPadByte) {
+  const std::vector<uint8_t> header = MakeWavImage({}, 1, 8, 11025);
+  // The format chunk, then an odd chunk that ends the file without its pad byte.
+  std::vector<uint8_t> image(header.begin(), header.begin() + 36);
+  const std::vector<uint8_t> odd = {'J', 'U', 'N', 'K', 3, 0, 0, 0, 'a', 'b', 'c'};
+  image.insert(image.end(), odd.begin(), odd.end());
+  WavImage parsed;
+  EXPECT_FALSE(ParseWavImage(image.data(), image.size(), &parsed));
+}
+
 TEST(WavImage, RefusesNullAndTinyInput) {
   WavImage parsed;
   const uint8_t riff[] = {'R', 'I', 'F', 'F'};
