@@ -32,5 +32,9 @@ demo: setup
 	@cmake --preset default >/dev/null && cmake --build --preset default -j $(JOBS)
 	@build/default/bin/lumocap --camera L1 --size CIF --bits 24 --frames 30 --out out --save all --format png
 
+fuzz: setup
+	@cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j $(JOBS)
+	@for fuzzer in build/fuzz/fuzz/*; do echo "== $$fuzzer"; $$fuzzer -max_total_time=$(FUZZ_SECONDS) || exit 1; done
+
 clean:
 	rm -rf build

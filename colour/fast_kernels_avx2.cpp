@@ -10,8 +10,14 @@
 #include "colour/pixel_output.h"
 #include "colour/row_packing.h"
 
+// Only the functions defined below are built for the instruction set; everything included above
+// stays plain.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,bmi2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,bmi2")
+#endif
 
 namespace lumo::colour {
 namespace {
@@ -129,4 +135,8 @@ const KernelSet& Avx2Kernels() {
 
 }  // namespace lumo::colour
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -10,8 +10,14 @@
 #include "colour/pixel_output.h"
 #include "colour/row_packing.h"
 
+// Only the functions defined below are built for the instruction set; everything included above
+// stays plain.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("ssse3")
+#endif
 
 namespace lumo::colour {
 namespace {
@@ -123,4 +129,8 @@ const KernelSet& Ssse3Kernels() {
 
 }  // namespace lumo::colour
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
