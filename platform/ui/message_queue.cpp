@@ -45,7 +45,7 @@ bool TimerDue(DWORD now, DWORD due) { return static_cast<int32_t>(now - due) >= 
 void HandleIncomingLocked(Lock& lock, ThreadQueue& queue) {
   while (!queue.incoming.empty()) {
     auto sent = queue.incoming.front();
-    queue.incoming.pop_front();
+    queue.incoming.erase(queue.incoming.begin());
     WNDPROC proc = nullptr;
     if (!sent->task) {
       WindowPtr window = FindLocked(sent->window);
@@ -56,7 +56,7 @@ void HandleIncomingLocked(Lock& lock, ThreadQueue& queue) {
     LRESULT result = 0;
     if (sent->task) {
       try {
-        sent->task();
+        (*sent->task)();
         result = 1;
       } catch (...) {
       }
@@ -213,18 +213,21 @@ void CallGetMessageHooks(MSG* msg, bool removed) {
   CallHookChain(0, HC_ACTION, removed ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(msg));
 }
 
-// Sends and waits, handling what is sent to this thread meanwhile.
+// Sends and waits, handling what is sent to this thread meanwhile. The message lives in the
+// sender's frame: the receiver touches it only under the lock, and the sender leaves only once
+// it is done, so the queue holds it without owning it and sending allocates nothing.
 LRESULT SendAcross(Lock& lock, const std::shared_ptr<ThreadQueue>& self, ThreadQueue& target,
-                   const std::shared_ptr<SentMessage>& sent) {
-  sent->sender = self;
+                   SentMessage& message) {
+  message.sender = self;
+  const std::shared_ptr<SentMessage> sent(std::shared_ptr<SentMessage>(), &message);
   target.incoming.push_back(sent);
   WakeLocked(target);
-  while (!sent->done) {
+  while (!message.done) {
     HandleIncomingLocked(lock, *self);
-    if (sent->done) break;
+    if (message.done) break;
     self->wake.wait(lock);
   }
-  return sent->result;
+  return message.result;
 }
 
 }  // namespace
@@ -241,8 +244,8 @@ bool RunOnWindowThread(HWND window, const std::function<void()>& task) {
     return true;
   }
   if (!w->queue->alive) return false;
-  auto sent = std::make_shared<SentMessage>();
-  sent->task = task;
+  SentMessage sent;
+  sent.task = &task;
   auto target = w->queue;
   return SendAcross(lock, self, *target, sent) != 0;
 }
@@ -262,14 +265,15 @@ LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool wa
     return CallProcedure(proc, window, message, wParam, lParam);
   }
   if (!w->queue->alive) return 0;
-  auto sent = std::make_shared<SentMessage>();
-  sent->window = window;
-  sent->message = message;
-  sent->wParam = wParam;
-  sent->lParam = lParam;
   auto target = w->queue;
+  SentMessage sent;
+  sent.window = window;
+  sent.message = message;
+  sent.wParam = wParam;
+  sent.lParam = lParam;
   if (wait) return SendAcross(lock, self, *target, sent);
-  target->incoming.push_back(sent);
+  // Nobody waits for a notification, so it owns itself.
+  target->incoming.push_back(std::make_shared<SentMessage>(sent));
   WakeLocked(*target);
   return 0;
 }

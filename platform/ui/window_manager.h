@@ -73,7 +73,7 @@ struct SentMessage {
   UINT message = 0;
   WPARAM wParam = 0;
   LPARAM lParam = 0;
-  std::function<void()> task;  // runs instead of a window procedure
+  const std::function<void()>* task = nullptr;  // runs instead of a window procedure
   LRESULT result = 0;
   bool done = false;
   std::shared_ptr<ThreadQueue> sender;
@@ -97,7 +97,8 @@ struct ThreadQueue {
   bool alive = true;
   std::deque<MSG> posted;
   std::deque<MSG> input;
-  std::deque<std::shared_ptr<SentMessage>> incoming;
+  // Oldest first. Rarely more than one; a vector keeps its room, so sending allocates nothing.
+  std::vector<std::shared_ptr<SentMessage>> incoming;
   bool quit = false;
   int quit_code = 0;
   std::vector<Timer> timers;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "platform/base/clock.h"
 #include "platform/ui/controls.h"
@@ -108,6 +111,49 @@ TEST(PaintAllocations, NoneForTimerDrivenPaintCycles) {
   EXPECT_EQ(allocated, 0u);
   DestroyWindow(window);
   UnregisterClassA("LivePicture", nullptr);
+}
+
+// A picture shown by a window of another thread (a dialog the camera's frames update): each frame
+// is a message sent across and waited for.
+TEST(PaintAllocations, NoneForMessagesSentToAnotherThread) {
+  std::mutex mutex;
+  std::condition_variable ready;
+  HWND window = nullptr;
+  std::thread owner([&] {
+    HWND made = CreateWindowExA(0, WC_STATICA, "frame 0", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr,
+                                nullptr, nullptr);
+    {
+      std::lock_guard lock(mutex);
+      window = made;
+    }
+    ready.notify_one();
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    DestroyWindow(made);
+  });
+  {
+    std::unique_lock lock(mutex);
+    ready.wait(lock, [&] { return window != nullptr; });
+  }
+  const char* const texts[] = {"frame 1", "frame 22", "frame 333"};
+  auto send = [&](int frame) {
+    SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(texts[frame % 3]));
+    char shown[16] = {};
+    SendMessageA(window, WM_GETTEXT, sizeof shown, reinterpret_cast<LPARAM>(shown));
+  };
+  send(0);  // what the first send makes, later ones reuse
+  uint64_t allocated = 0;
+  {
+    lumo::test::AllocationCount count;
+    for (int frame = 1; frame <= 30; ++frame) send(frame);
+    allocated = count.Allocations();
+  }
+  EXPECT_EQ(allocated, 0u);
+  char shown[16] = {};
+  SendMessageA(window, WM_GETTEXT, sizeof shown, reinterpret_cast<LPARAM>(shown));
+  EXPECT_STREQ(shown, texts[0]);
+  PostMessageA(window, WM_QUIT, 0, 0);
+  owner.join();
 }
 
 }  // namespace
