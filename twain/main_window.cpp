@@ -86,14 +86,6 @@ HWND g_tooltipOwner = nullptr;
 HWND g_tooltip = nullptr;
 HHOOK g_hook = nullptr;
 
-int ShowBox(HWND owner, UINT textId, UINT captionId, UINT style) {
-  char text[256] = {};
-  char caption[256] = {};
-  LoadStringA(ResourceModule(), textId, text, sizeof text);
-  LoadStringA(ResourceModule(), captionId, caption, sizeof caption);
-  return MessageBoxA(owner, text, caption, style);
-}
-
 std::string PictureFilePath() {
   char folder[256] = {};
   const DWORD length = GetTempPathA(sizeof folder, folder);
@@ -194,13 +186,13 @@ void MainWindow::Start() {
 
   driver_ = ChooseCaptureDriverAtStart(ResourceModule());
   if (driver_.chosen < 0) {
-    ShowBox(window_, kDeviceNotFound, kErrorCaption, MB_OK | MB_ICONHAND);
+    ShowResourceBox(window_, kDeviceNotFound, kErrorCaption, MB_OK | MB_ICONHAND);
     events_->CloseRequested();
     return;
   }
   SetDlgItemTextA(window_, kDriverText, driver_.description.c_str());
   if (!ConnectCaptureWindow()) {
-    ShowBox(window_, kCannotUseDevice, kErrorCaption, MB_OK | MB_ICONHAND);
+    ShowResourceBox(window_, kCannotUseDevice, kErrorCaption, MB_OK | MB_ICONHAND);
     events_->CloseRequested();
     return;
   }
@@ -398,7 +390,7 @@ void MainWindow::OnTakePictureButton() {
 }
 
 void MainWindow::TakePicture() {
-  if (!CapturePicture()) ShowBox(window_, kCapturingFaulted, kErrorCaption, MB_OK);
+  if (!CapturePicture()) ShowErrorBox(window_, kCapturingFaulted);
 }
 
 bool MainWindow::CapturePicture() {
@@ -437,7 +429,7 @@ void MainWindow::OnTransfer() {
   if (cropped.get() == nullptr) {
     // Nothing to hand out: back to where the user was, not stuck in the transfer look.
     RestoreIdleLook();
-    ShowBox(window_, kCapturingFaulted, kErrorCaption, MB_OK);
+    ShowErrorBox(window_, kCapturingFaulted);
     return;
   }
   events_->transfer_image().Replace(std::move(cropped));
@@ -450,8 +442,8 @@ void MainWindow::OnQuit() {
     OnAboutBox();
     return;
   }
-  if (notTransferred_ &&
-      ShowBox(window_, kNotTransferredQuit, kQuitCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+  if (notTransferred_ && ShowResourceBox(window_, kNotTransferredQuit, kQuitCaption,
+                                         MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   ForgetCaptureWindow();
   events_->CloseRequested();

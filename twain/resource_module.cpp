@@ -26,12 +26,16 @@ HMODULE ResourceModule() { return Chosen().module(); }
 bool ExternalResource() { return Chosen().external(); }
 bool JapaneseFontMode() { return Chosen().japanese_font(); }
 
-void ShowErrorBox(HWND owner, UINT text_id) {
+int ShowResourceBox(HWND owner, UINT text_id, UINT caption_id, UINT style) {
   char text[256] = {};
   char caption[256] = {};
   LoadStringA(ResourceModule(), text_id, text, sizeof text);
-  LoadStringA(ResourceModule(), kErrorCaption, caption, sizeof caption);
-  MessageBoxA(owner, text, caption, MB_OK);
+  LoadStringA(ResourceModule(), caption_id, caption, sizeof caption);
+  return MessageBoxA(owner, text, caption, style);
+}
+
+void ShowErrorBox(HWND owner, UINT text_id) {
+  ShowResourceBox(owner, text_id, kErrorCaption, MB_OK);
 }
 
 }  // namespace lumo::twain

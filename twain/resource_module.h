@@ -12,6 +12,9 @@ HMODULE ResourceModule();
 bool ExternalResource();
 bool JapaneseFontMode();
 
+// Shows string `text_id` captioned string `caption_id` over `owner` in `style`; the button
+// pressed.
+int ShowResourceBox(HWND owner, UINT text_id, UINT caption_id, UINT style);
 // Shows string `text_id` captioned string 20 with an OK button over `owner`.
 void ShowErrorBox(HWND owner, UINT text_id);
 
