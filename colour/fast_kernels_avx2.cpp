@@ -61,8 +61,6 @@ Vec Min(Vec a, Vec b) { return _mm256_min_epi16(a, b); }
 Vec Max(Vec a, Vec b) { return _mm256_max_epi16(a, b); }
 Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
 Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
-// All ones where a > b.
-Vec Greater(Vec a, Vec b) { return _mm256_cmpgt_epi16(a, b); }
 Vec MulLow(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
 Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
 template <int kBits>
@@ -80,6 +78,16 @@ Vec ShiftRightLogical(Vec v) {
 Vec ShiftLeftBy(Vec v, int32_t bits) { return _mm256_sll_epi16(v, _mm_cvtsi32_si128(bits)); }
 // (a x b) >> 16 per lane.
 Vec MulHigh(Vec a, Vec b) { return _mm256_mulhi_epi16(a, b); }
+
+// Byte lanes, for the five-bit gamma: two vectors of values 0..255 packed into one (within
+// 128-bit halves), and the two widened back in the same order.
+Vec PackBytes(Vec a, Vec b) { return _mm256_packus_epi16(a, b); }
+Vec WidenLowBytes(Vec v) { return _mm256_unpacklo_epi8(v, Zero()); }
+Vec WidenHighBytes(Vec v) { return _mm256_unpackhi_epi8(v, Zero()); }
+// All ones where a > b.
+Vec GreaterBytes(Vec a, Vec b) { return _mm256_cmpgt_epi8(a, b); }
+Vec AddBytes(Vec a, Vec b) { return _mm256_add_epi8(a, b); }
+Vec SubBytes(Vec a, Vec b) { return _mm256_sub_epi8(a, b); }
 
 // Two 16-bit inputs per 32-bit lane, for MultiplyAdd.
 struct Pairs {

@@ -56,45 +56,54 @@ class LineStores {
   size_t width_;
 };
 
-// Runs `body(i)` for i = 0, kLanes, 2 kLanes, ... and once more for a last vector that ends at
-// `count` and overlaps the one before (count >= kLanes). What a body writes depends only on what
+// Runs `body(i)` for i = 0, kWidth, 2 kWidth, ... and once more for a last span that ends at
+// `count` and overlaps the one before (count >= kWidth). What a body writes depends only on what
 // it reads, never on what it wrote, so the overlap writes the same values again.
+template <int32_t kWidth, typename Body>
+void ForEachSpan(int32_t count, Body body) {
+  int32_t i = 0;
+  for (; i + kWidth < count; i += kWidth) body(i);
+  body(count - kWidth);
+}
 template <typename Body>
 void ForEachVector(int32_t count, Body body) {
-  int32_t i = 0;
-  for (; i + kLanes < count; i += kLanes) body(i);
-  body(count - kLanes);
+  ForEachSpan<kLanes>(count, body);
 }
 
 // A channel value plus one, clamped to the packing tables.
 Vec ToIndex(Vec valuePlusOne) { return Min(Max(valuePlusOne, Zero()), Splat(kPackEntries - 1)); }
 
-// The top five bits of the gamma value of kLanes clamped indices, counted from the thresholds
-// at which they step up: first the octant of the 32 values, then the three steps within it,
-// whose thresholds a byte shuffle picks by octant.
+// The top five bits of the gamma values of two vectors of indices, counted as GammaPacking
+// describes, in byte lanes: the segment picks each step's offset by a byte shuffle.
 struct FiveBitGamma {
-  Vec octants[7];
-  Vec steps[3];
+  Vec base;
+  Vec steps[kFiveBitStepsPerSegment];
 };
 
 FiveBitGamma FiveBitGammaOf(const GammaPacking& p) {
   FiveBitGamma g;
-  for (int q = 0; q < 7; ++q) g.octants[q] = Splat(p.fiveBitOctants[q]);
-  for (int j = 0; j < 3; ++j) g.steps[j] = LoadTable(p.fiveBitSteps[j]);
+  g.base = LoadTable(p.fiveBitBase);
+  for (int32_t j = 0; j < kFiveBitStepsPerSegment; ++j) {
+    g.steps[j] = LoadTable(reinterpret_cast<const uint8_t*>(p.fiveBitSteps[j]));
+  }
   return g;
 }
 
-Vec GammaFiveBits(Vec index, const FiveBitGamma& g) {
-  // Each compare gives -1 where the index has reached a threshold, so these count down.
-  Vec minusOctant = Greater(index, g.octants[0]);
-  for (int q = 1; q < 7; ++q) minusOctant = Add(minusOctant, Greater(index, g.octants[q]));
-  // Bytes 2q and 2q + 1 of each step table hold octant q's threshold.
-  const Vec selector = Add(MulLow(minusOctant, Splat(-0x0202)), Splat(0x0100));
-  Vec minusSteps = Greater(index, Shuffle(g.steps[0], selector));
-  for (int j = 1; j < 3; ++j) {
-    minusSteps = Add(minusSteps, Greater(index, Shuffle(g.steps[j], selector)));
+void GammaFiveBits(Vec a, Vec b, const FiveBitGamma& g, Vec* fiveBitsA, Vec* fiveBitsB) {
+  constexpr int kSegmentBits = 6;
+  static_assert(kFiveBitSegmentWidth == 1 << kSegmentBits);
+  const Vec offsetMask = Splat(kFiveBitSegmentWidth - 1);
+  const Vec segment =
+      PackBytes(ShiftRightLogical<kSegmentBits>(a), ShiftRightLogical<kSegmentBits>(b));
+  const Vec offset = PackBytes(And(a, offsetMask), And(b, offsetMask));
+  // Each compare gives -1 where the offset has reached a step, so this counts down.
+  Vec minusSteps = GreaterBytes(offset, Shuffle(g.steps[0], segment));
+  for (int32_t j = 1; j < kFiveBitStepsPerSegment; ++j) {
+    minusSteps = AddBytes(minusSteps, GreaterBytes(offset, Shuffle(g.steps[j], segment)));
   }
-  return Sub(Zero(), Add(ShiftLeft<2>(minusOctant), minusSteps));
+  const Vec value = SubBytes(Shuffle(g.base, segment), minusSteps);
+  *fiveBitsA = WidenLowBytes(value);
+  *fiveBitsB = WidenHighBytes(value);
 }
 
 // The channels of kLanes pixels.
@@ -112,17 +121,29 @@ void StoreWordsKeepingTopBit(uint8_t* at, Vec words) {
 class RowPacker {
  public:
   RowPacker(const GammaPacking& packing, int32_t colorFormat)
-      : packing_(packing), words_(!IsColour24(colorFormat)), fiveBits_(FiveBitGammaOf(packing)) {}
+      : packing_(packing),
+        words_(!IsColour24(colorFormat)),
+        topIndex_(Splat(words_ ? kFiveBitTopIndex : kPackEntries - 1)),
+        fiveBits_(FiveBitGammaOf(packing)) {}
   const GammaPacking& packing() const { return packing_; }
   bool words() const { return words_; }
-  Vec Words(Vec blue, Vec green, Vec red) const {
-    return Or(Or(GammaFiveBits(blue, fiveBits_), ShiftLeft<5>(GammaFiveBits(green, fiveBits_))),
-              ShiftLeft<10>(GammaFiveBits(red, fiveBits_)));
+  // A channel value plus one, clamped to what the packing reads.
+  Vec IndexOf(Vec valuePlusOne) const { return Min(Max(valuePlusOne, Zero()), topIndex_); }
+  // The 16-bit words of two vectors of pixels from their indices: lanes i on of `a` and of `b`.
+  void Words(const ChannelRows& a, const ChannelRows& b, int32_t i, Vec* wordsA,
+             Vec* wordsB) const {
+    Vec blueA, blueB, greenA, greenB, redA, redB;
+    GammaFiveBits(Load(a.blue + i), Load(b.blue + i), fiveBits_, &blueA, &blueB);
+    GammaFiveBits(Load(a.green + i), Load(b.green + i), fiveBits_, &greenA, &greenB);
+    GammaFiveBits(Load(a.red + i), Load(b.red + i), fiveBits_, &redA, &redB);
+    *wordsA = Or(Or(blueA, ShiftLeft<5>(greenA)), ShiftLeft<10>(redA));
+    *wordsB = Or(Or(blueB, ShiftLeft<5>(greenB)), ShiftLeft<10>(redB));
   }
 
  private:
   const GammaPacking& packing_;
   bool words_;
+  Vec topIndex_;
   FiveBitGamma fiveBits_;
 };
 
@@ -204,8 +225,16 @@ class RowWriter {
       PackBgr24Blocks<false>(store_.pixelIndices, count, row_, packer_.packing());
       return;
     }
-    ForEachVector(
-        count, [&](int32_t i) { StoreWordsKeepingTopBit(row_ + 2 * i, WordsAt(store_.even, i)); });
+    // Two vectors at a time (count >= 2 kLanes): the second from kLanes pixels on.
+    const ChannelRows& rows = store_.even;
+    const ChannelRows next{rows.blue + kLanes, rows.green + kLanes, rows.red + kLanes};
+    ForEachSpan<2 * kLanes>(count, [&](int32_t i) {
+      Vec first;
+      Vec second;
+      packer_.Words(rows, next, i, &first, &second);
+      StoreWordsKeepingTopBit(row_ + 2 * i, first);
+      StoreWordsKeepingTopBit(row_ + 2 * i + 2 * kLanes, second);
+    });
   }
   // After PutPairs over `pairs` pairs.
   void FinishPairs(int32_t pairs) const {
@@ -214,25 +243,26 @@ class RowWriter {
       return;
     }
     ForEachVector(pairs, [&](int32_t i) {
+      Vec even;
+      Vec odd;
+      packer_.Words(store_.even, store_.odd, i, &even, &odd);
       Vec first;
       Vec second;
-      Interleave(WordsAt(store_.even, i), WordsAt(store_.odd, i), &first, &second);
+      Interleave(even, odd, &first, &second);
       StoreWordsKeepingTopBit(row_ + 4 * i, first);
       StoreWordsKeepingTopBit(row_ + 4 * i + 2 * kLanes, second);
     });
   }
 
  private:
-  static Channels IndicesOf(const Channels& plusOne) {
-    return {ToIndex(plusOne.blue), ToIndex(plusOne.green), ToIndex(plusOne.red)};
+  Channels IndicesOf(const Channels& plusOne) const {
+    return {packer_.IndexOf(plusOne.blue), packer_.IndexOf(plusOne.green),
+            packer_.IndexOf(plusOne.red)};
   }
   static void StoreChannels(const ChannelRows& rows, int32_t i, const Channels& index) {
     Store(rows.blue + i, index.blue);
     Store(rows.green + i, index.green);
     Store(rows.red + i, index.red);
-  }
-  Vec WordsAt(const ChannelRows& rows, int32_t i) const {
-    return packer_.Words(Load(rows.blue + i), Load(rows.green + i), Load(rows.red + i));
   }
   // The block of the vector from `first` on: ForEachVector starts vectors on multiples of kLanes
   // and its last one anywhere after the one before, so this gives each vector a block of its own.
@@ -480,7 +510,7 @@ bool FitsBlockVectors(const FrameView& f) {
 // 16-bit output also needs the five-bit gamma to be countable.
 bool FitsPacking(const GammaPacking* packing, int32_t colorFormat) {
   return packing != nullptr && packing->flatBeyondEnds &&
-         (IsColour24(colorFormat) || packing->fiveBitRises);
+         (IsColour24(colorFormat) || packing->fiveBitCountable);
 }
 
 void LumaChroma(const LumaChromaJob& job) {
@@ -488,8 +518,10 @@ void LumaChroma(const LumaChromaJob& job) {
   const FrameView& f = job.frame;
   const int32_t n = f.right - f.left;
   const bool fast = IsFastFormat(job.colorFormat);
+  // STILL rows of 16-bit pixels are packed two vectors at a time.
+  const int32_t rowVectors = IsColour24(job.colorFormat) ? 1 : 2;
   const bool fits = FitsLumaChromaLanes(job) && FitsPacking(job.packing, job.colorFormat) &&
-                    (fast ? FitsBlockVectors(f) : n % 2 == 0 && n >= kLanes);
+                    (fast ? FitsBlockVectors(f) : n % 2 == 0 && n >= rowVectors * kLanes);
   if (!fits) {
     ReferenceKernels().lumaChroma(job);
     return;

@@ -58,8 +58,6 @@ Vec Min(Vec a, Vec b) { return _mm_min_epi16(a, b); }
 Vec Max(Vec a, Vec b) { return _mm_max_epi16(a, b); }
 Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
 Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
-// All ones where a > b.
-Vec Greater(Vec a, Vec b) { return _mm_cmpgt_epi16(a, b); }
 Vec MulLow(Vec a, Vec b) { return _mm_mullo_epi16(a, b); }
 Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
 template <int kBits>
@@ -77,6 +75,16 @@ Vec ShiftRightLogical(Vec v) {
 Vec ShiftLeftBy(Vec v, int32_t bits) { return _mm_sll_epi16(v, _mm_cvtsi32_si128(bits)); }
 // (a x b) >> 16 per lane.
 Vec MulHigh(Vec a, Vec b) { return _mm_mulhi_epi16(a, b); }
+
+// Byte lanes, for the five-bit gamma: two vectors of values 0..255 packed into one (within
+// 128-bit halves), and the two widened back in the same order.
+Vec PackBytes(Vec a, Vec b) { return _mm_packus_epi16(a, b); }
+Vec WidenLowBytes(Vec v) { return _mm_unpacklo_epi8(v, Zero()); }
+Vec WidenHighBytes(Vec v) { return _mm_unpackhi_epi8(v, Zero()); }
+// All ones where a > b.
+Vec GreaterBytes(Vec a, Vec b) { return _mm_cmpgt_epi8(a, b); }
+Vec AddBytes(Vec a, Vec b) { return _mm_add_epi8(a, b); }
+Vec SubBytes(Vec a, Vec b) { return _mm_sub_epi8(a, b); }
 
 // Two 16-bit inputs per 32-bit lane, for MultiplyAdd.
 struct Pairs {

@@ -16,23 +16,26 @@ void GammaPacking::Build(const uint8_t* gammaCentre) {
   for (int32_t i = kGammaTopIndex + 1; i < kGammaHalfSpan; ++i) {
     if (gammaCentre[i] != gammaCentre[kGammaTopIndex]) flatBeyondEnds = false;
   }
-  fiveBitRises = true;
-  for (int32_t entry = 1; entry < kPackEntries; ++entry) {
-    if ((gray[entry] >> 3) < (gray[entry - 1] >> 3)) fiveBitRises = false;
-  }
-  int16_t thresholdLess1[32];
-  for (int32_t v = 0; v < 32; ++v) {
-    int32_t entry = 0;
-    while (entry < kPackEntries && (gray[entry] >> 3) < v) ++entry;
-    thresholdLess1[v] = static_cast<int16_t>(entry - 1);
-  }
-  for (int32_t q = 1; q <= 7; ++q) fiveBitOctants[q - 1] = thresholdLess1[4 * q];
-  for (int32_t j = 1; j <= 3; ++j) {
-    for (int32_t q = 0; q < 8; ++q) {
-      const uint16_t word = static_cast<uint16_t>(thresholdLess1[4 * q + j]);
-      fiveBitSteps[j - 1][2 * q] = static_cast<uint8_t>(word);
-      fiveBitSteps[j - 1][2 * q + 1] = static_cast<uint8_t>(word >> 8);
+  // The top index has the five bits of the one below.
+  fiveBitCountable = (gray[kFiveBitTopIndex + 1] >> 3) == (gray[kFiveBitTopIndex] >> 3);
+  for (int32_t segment = 0; segment < kFiveBitSegments; ++segment) {
+    const int32_t start = segment * kFiveBitSegmentWidth;
+    fiveBitBase[segment] = static_cast<uint8_t>(gray[start] >> 3);
+    int32_t steps = 0;
+    for (int32_t offset = 1; offset < kFiveBitSegmentWidth; ++offset) {
+      const int32_t before = gray[start + offset - 1] >> 3;
+      const int32_t value = gray[start + offset] >> 3;
+      if (value < before) fiveBitCountable = false;
+      // A rise by more than one is as many steps at the same offset.
+      for (int32_t rise = before; rise < value; ++rise, ++steps) {
+        if (steps == kFiveBitStepsPerSegment) {
+          fiveBitCountable = false;
+          break;
+        }
+        fiveBitSteps[steps][segment] = static_cast<int8_t>(offset - 1);
+      }
     }
+    for (; steps < kFiveBitStepsPerSegment; ++steps) fiveBitSteps[steps][segment] = 127;
   }
 }
 

@@ -39,6 +39,30 @@ TEST(GammaTable, EveryGammaIsZeroBelowBlackAndSaturatesAboveTheTable) {
   }
 }
 
+// The five-bit segments, read as the vector kernels read them.
+int FiveBitsFromSegments(const GammaPacking& p, int32_t entry) {
+  if (entry > kFiveBitTopIndex) entry = kFiveBitTopIndex;
+  const int32_t segment = entry / kFiveBitSegmentWidth;
+  const int32_t offset = entry % kFiveBitSegmentWidth;
+  int value = p.fiveBitBase[segment];
+  for (int32_t j = 0; j < kFiveBitStepsPerSegment; ++j) value += offset > p.fiveBitSteps[j][segment];
+  return value;
+}
+
+TEST(GammaTable, FiveBitSegmentsGiveTheTopBitsForTheGammasOnOffer) {
+  CSGammaTable table;
+  for (uint16_t gamma : {0, 10, 14, 18, 22, 30, 1, 7, 40, 255}) {
+    table.Build(gamma);
+    const GammaPacking& p = table.packing();
+    const bool onOffer = gamma == 0 || (gamma >= 10 && gamma <= 30);
+    EXPECT_TRUE(!onOffer || p.fiveBitCountable) << gamma;
+    if (!p.fiveBitCountable) continue;
+    for (int32_t entry = 0; entry < kPackEntries; ++entry) {
+      ASSERT_EQ(FiveBitsFromSegments(p, entry), p.gray[entry] >> 3) << gamma << " at " << entry;
+    }
+  }
+}
+
 TEST(GammaTable, ZeroBuildsTheSameTableAsEighteen) {
   CSGammaTable zero;
   zero.Build(0);

@@ -56,8 +56,8 @@ Scene RandomScene(std::mt19937& rng, int32_t bytesPerPixel, int32_t pictureWidth
 
 CSGammaTable RandomGamma(std::mt19937& rng) {
   CSGammaTable g;
-  const uint16_t choices[] = {0, 10, 14, 18, 22, 7, 40};
-  g.Build(choices[std::uniform_int_distribution<int>(0, 6)(rng)]);
+  const uint16_t choices[] = {0, 10, 14, 18, 22, 30, 7, 40};
+  g.Build(choices[std::uniform_int_distribution<int>(0, 7)(rng)]);
   return g;
 }
 
