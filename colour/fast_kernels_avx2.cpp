@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 #include "colour/fast_kernels.h"
 #include "colour/kernel_jobs.h"
@@ -75,7 +76,6 @@ template <int kBits>
 Vec ShiftRightLogical(Vec v) {
   return _mm256_srli_epi16(v, kBits);
 }
-Vec ShiftLeftBy(Vec v, int32_t bits) { return _mm256_sll_epi16(v, _mm_cvtsi32_si128(bits)); }
 // (a x b) >> 16 per lane.
 Vec MulHigh(Vec a, Vec b) { return _mm256_mulhi_epi16(a, b); }
 

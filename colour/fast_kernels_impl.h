@@ -89,6 +89,8 @@ FiveBitGamma FiveBitGammaOf(const GammaPacking& p) {
   return g;
 }
 
+// kSteps is the most steps any segment of the table has.
+template <int32_t kSteps>
 void GammaFiveBits(Vec a, Vec b, const FiveBitGamma& g, Vec* fiveBitsA, Vec* fiveBitsB) {
   constexpr int kSegmentBits = 6;
   static_assert(kFiveBitSegmentWidth == 1 << kSegmentBits);
@@ -97,8 +99,8 @@ void GammaFiveBits(Vec a, Vec b, const FiveBitGamma& g, Vec* fiveBitsA, Vec* fiv
       PackBytes(ShiftRightLogical<kSegmentBits>(a), ShiftRightLogical<kSegmentBits>(b));
   const Vec offset = PackBytes(And(a, offsetMask), And(b, offsetMask));
   // Each compare gives -1 where the offset has reached a step, so this counts down.
-  Vec minusSteps = GreaterBytes(offset, Shuffle(g.steps[0], segment));
-  for (int32_t j = 1; j < kFiveBitStepsPerSegment; ++j) {
+  Vec minusSteps = Zero();
+  for (int32_t j = 0; j < kSteps; ++j) {
     minusSteps = AddBytes(minusSteps, GreaterBytes(offset, Shuffle(g.steps[j], segment)));
   }
   const Vec value = SubBytes(Shuffle(g.base, segment), minusSteps);
@@ -129,18 +131,33 @@ class RowPacker {
   bool words() const { return words_; }
   // A channel value plus one, clamped to what the packing reads.
   Vec IndexOf(Vec valuePlusOne) const { return Min(Max(valuePlusOne, Zero()), topIndex_); }
+  // Calls `body` with the table's step count as a compile-time constant (a
+  // std::integral_constant), so the words are counted with no compare for a step no segment has.
+  template <typename Body>
+  void WithStepCount(Body body) const {
+    WithStepCountUpTo<kFiveBitStepsPerSegment>(body);
+  }
   // The 16-bit words of two vectors of pixels from their indices: lanes i on of `a` and of `b`.
+  template <int32_t kSteps>
   void Words(const ChannelRows& a, const ChannelRows& b, int32_t i, Vec* wordsA,
              Vec* wordsB) const {
     Vec blueA, blueB, greenA, greenB, redA, redB;
-    GammaFiveBits(Load(a.blue + i), Load(b.blue + i), fiveBits_, &blueA, &blueB);
-    GammaFiveBits(Load(a.green + i), Load(b.green + i), fiveBits_, &greenA, &greenB);
-    GammaFiveBits(Load(a.red + i), Load(b.red + i), fiveBits_, &redA, &redB);
+    GammaFiveBits<kSteps>(Load(a.blue + i), Load(b.blue + i), fiveBits_, &blueA, &blueB);
+    GammaFiveBits<kSteps>(Load(a.green + i), Load(b.green + i), fiveBits_, &greenA, &greenB);
+    GammaFiveBits<kSteps>(Load(a.red + i), Load(b.red + i), fiveBits_, &redA, &redB);
     *wordsA = Or(Or(blueA, ShiftLeft<5>(greenA)), ShiftLeft<10>(redA));
     *wordsB = Or(Or(blueB, ShiftLeft<5>(greenB)), ShiftLeft<10>(redB));
   }
 
  private:
+  template <int32_t kSteps, typename Body>
+  void WithStepCountUpTo(Body body) const {
+    if constexpr (kSteps > 0) {
+      if (packing_.fiveBitStepCount < kSteps) return WithStepCountUpTo<kSteps - 1>(body);
+    }
+    body(std::integral_constant<int32_t, kSteps>{});
+  }
+
   const GammaPacking& packing_;
   bool words_;
   Vec topIndex_;
@@ -228,12 +245,14 @@ class RowWriter {
     // Two vectors at a time (count >= 2 kLanes): the second from kLanes pixels on.
     const ChannelRows& rows = store_.even;
     const ChannelRows next{rows.blue + kLanes, rows.green + kLanes, rows.red + kLanes};
-    ForEachSpan<2 * kLanes>(count, [&](int32_t i) {
-      Vec first;
-      Vec second;
-      packer_.Words(rows, next, i, &first, &second);
-      StoreWordsKeepingTopBit(row_ + 2 * i, first);
-      StoreWordsKeepingTopBit(row_ + 2 * i + 2 * kLanes, second);
+    packer_.WithStepCount([&](auto steps) {
+      ForEachSpan<2 * kLanes>(count, [&](int32_t i) {
+        Vec first;
+        Vec second;
+        packer_.Words<steps>(rows, next, i, &first, &second);
+        StoreWordsKeepingTopBit(row_ + 2 * i, first);
+        StoreWordsKeepingTopBit(row_ + 2 * i + 2 * kLanes, second);
+      });
     });
   }
   // After PutPairs over `pairs` pairs.
@@ -242,15 +261,17 @@ class RowWriter {
       PackBgr24Blocks<true>(store_.pixelIndices, 2 * pairs, row_, packer_.packing());
       return;
     }
-    ForEachVector(pairs, [&](int32_t i) {
-      Vec even;
-      Vec odd;
-      packer_.Words(store_.even, store_.odd, i, &even, &odd);
-      Vec first;
-      Vec second;
-      Interleave(even, odd, &first, &second);
-      StoreWordsKeepingTopBit(row_ + 4 * i, first);
-      StoreWordsKeepingTopBit(row_ + 4 * i + 2 * kLanes, second);
+    packer_.WithStepCount([&](auto steps) {
+      ForEachVector(pairs, [&](int32_t i) {
+        Vec even;
+        Vec odd;
+        packer_.Words<steps>(store_.even, store_.odd, i, &even, &odd);
+        Vec first;
+        Vec second;
+        Interleave(even, odd, &first, &second);
+        StoreWordsKeepingTopBit(row_ + 4 * i, first);
+        StoreWordsKeepingTopBit(row_ + 4 * i + 2 * kLanes, second);
+      });
     });
   }
 
@@ -275,6 +296,9 @@ class RowWriter {
   uint8_t* row_;
 };
 
+// Edge terms are shifted left by the sharpness plus one (0..2, checked by the callers).
+Vec EdgeScale(int32_t sharpness) { return Splat(static_cast<int16_t>(2 << sharpness)); }
+
 // Every sample lies in 0..255, so the black level of a real frame is within this.
 bool IsBlackLevelInRange(int32_t blk8) { return blk8 >= 0 && blk8 <= 8 * 255; }
 bool FitsLane(int32_t factor) { return factor >= -32767 && factor <= 32767; }
@@ -291,7 +315,7 @@ struct LumaChromaFactors {
   Vec t3;  // table factor << 4, for MulHigh on a colour difference << 4
   Vec t4;
   Vec blk8;
-  int32_t edgeShift;
+  Vec edgeScale;  // 1 << (sharpness + 1): multiplying is cheaper than shifting by a register
 };
 
 // Largest magnitudes of the colours' arguments before their factor, for samples of 0..255 and a
@@ -322,7 +346,7 @@ LumaChromaFactors FactorsOf(const LumaChromaJob& job) {
           Splat(static_cast<int16_t>(job.t3Factor * 16)),
           Splat(static_cast<int16_t>(job.t4Factor * 16)),
           Splat(static_cast<int16_t>(job.frame.blk8)),
-          job.sharpness + 1};
+          EdgeScale(job.sharpness)};
 }
 
 // T3(u) + T4(v): (max(c, 0) x factor) >> 8 for |c| below 2048 and |factor| up to 1024.
@@ -347,7 +371,7 @@ Vec BlueOf(Vec u, Vec v, Vec ybl, const LumaChromaFactors& c) {
 }
 // An edge term shifted by the sharpness, plus the one every index carries.
 Vec EdgePlusOne(Vec edge, const LumaChromaFactors& c) {
-  return Add(ShiftLeftBy(edge, c.edgeShift), Splat(1));
+  return Add(MulLow(edge, c.edgeScale), Splat(1));
 }
 
 // Luminance (with the two border columns) and signed colour difference of raw line k, indexed
@@ -715,7 +739,7 @@ KERNEL_ROW void LumaChromaGray(const GrayJob& job) {
   LineStores stores(job.workspace, f.width);
   int16_t* indices = stores.TakeNarrow();
   const int32_t n = f.right - f.left;
-  const int32_t shift = job.sharpness + 1;
+  const Vec edgeScale = EdgeScale(job.sharpness);
   const Vec black = Splat(static_cast<int16_t>(f.blk8 >> 2));
   for (int32_t k = f.top; k < f.bottom; ++k) {
     const uint8_t* s = f.samples + static_cast<ptrdiff_t>(k) * f.width + f.left;
@@ -730,7 +754,7 @@ KERNEL_ROW void LumaChromaGray(const GrayJob& job) {
         return;
       }
       const Vec outer = Add(LoadBytes(s + i - 1), LoadBytes(s + i + 2));
-      const Vec edge = ShiftLeftBy(ShiftRight<1>(Sub(pair, outer)), shift);
+      const Vec edge = MulLow(ShiftRight<1>(Sub(pair, outer)), edgeScale);
       if (variant == 7) {
         StoreBytes(row + i, Add(edge, Splat(127)));  // limited to 0..255 by the store
       } else {

@@ -1,5 +1,7 @@
 #include "colour/gamma_packing.h"
 
+#include <algorithm>
+
 namespace lumo::colour {
 
 void GammaPacking::Build(const uint8_t* gammaCentre) {
@@ -18,6 +20,7 @@ void GammaPacking::Build(const uint8_t* gammaCentre) {
   }
   // The top index has the five bits of the one below.
   fiveBitCountable = (gray[kFiveBitTopIndex + 1] >> 3) == (gray[kFiveBitTopIndex] >> 3);
+  fiveBitStepCount = 0;
   for (int32_t segment = 0; segment < kFiveBitSegments; ++segment) {
     const int32_t start = segment * kFiveBitSegmentWidth;
     fiveBitBase[segment] = static_cast<uint8_t>(gray[start] >> 3);
@@ -35,6 +38,7 @@ void GammaPacking::Build(const uint8_t* gammaCentre) {
         fiveBitSteps[steps][segment] = static_cast<int8_t>(offset - 1);
       }
     }
+    fiveBitStepCount = std::max(fiveBitStepCount, steps);
     for (; steps < kFiveBitStepsPerSegment; ++steps) fiveBitSteps[steps][segment] = 127;
   }
 }

@@ -28,6 +28,7 @@ struct GammaPacking {
   // each row is a byte-shuffle table.
   uint8_t fiveBitBase[kFiveBitSegments];
   int8_t fiveBitSteps[kFiveBitStepsPerSegment][kFiveBitSegments];
+  int32_t fiveBitStepCount;  // the most steps any segment has
   // Clamping to -1..1023 keeps the value only where the table is flat beyond those ends, and
   // counting gives it only where the five-bit value never decreases and no segment has more
   // steps than there are rows. Both hold for every table the controller offers (10 to 22) and
