@@ -8,5 +8,6 @@ namespace lumo::colour {
 
 const KernelSet& Ssse3Kernels();
 const KernelSet& Avx2Kernels();
+const KernelSet& Avx512Kernels();
 
 }  // namespace lumo::colour

@@ -1,6 +1,6 @@
-// The fast kernels, included once per instruction set (fast_kernels_ssse3.cpp,
-// fast_kernels_avx2.cpp) inside that file's anonymous namespace, after the file has defined its
-// vector type Vec of kLanes 16-bit lanes and the operations on it.
+// The fast kernels, included once per instruction set (fast_kernels_ssse3.cpp, _avx2.cpp,
+// _avx512.cpp) inside that file's anonymous namespace, after the file has defined its vector type
+// Vec of kLanes 16-bit lanes and the operations on it (vector_ops_256.h for the last two).
 //
 // Each output row is computed a vector at a time into clamped gamma indices in a line store, then
 // packed: 24-bit and grey rows by table loads (row_packing.h), 16-bit rows in vector registers.

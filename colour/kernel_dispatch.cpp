@@ -5,11 +5,19 @@
 namespace lumo::colour {
 
 const KernelSet* const* AvailableKernelSets(size_t* count) {
-  static const KernelSet* const kSets[] = {&ReferenceKernels(), &Ssse3Kernels(), &Avx2Kernels()};
+  static const KernelSet* const kSets[] = {&ReferenceKernels(), &Ssse3Kernels(), &Avx2Kernels(),
+                                           &Avx512Kernels()};
 #if defined(__x86_64__) || defined(__i386__)
-  // A processor with AVX2 has SSSE3 too.
-  static const size_t kCount =
-      __builtin_cpu_supports("avx2") ? 3 : (__builtin_cpu_supports("ssse3") ? 2 : 1);
+  // Each set's processors have the instruction sets of the ones before it.
+  static const size_t kCount = [] {
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("bmi2")) {
+      return 4;
+    }
+    if (__builtin_cpu_supports("avx2")) return 3;
+    return __builtin_cpu_supports("ssse3") ? 2 : 1;
+  }();
 #else
   static const size_t kCount = 1;
 #endif
