@@ -307,7 +307,7 @@ uint8_t* DestRow(const DestView& dest, const FrameView& f, int32_t line) {
   return RowOf(dest.pixels, dest.stride, f.top, f.bottom, line);
 }
 
-// The luma/chroma factors, splatted.
+// The luma/chroma factors, splatted; the colour factors shifted for Product.
 struct LumaChromaFactors {
   Vec kr;
   Vec kg;
@@ -331,6 +331,22 @@ bool ProductFitsLane(int32_t bound, int32_t factor) {
   return int64_t{bound} * std::abs(int64_t{factor}) < (int64_t{1} << 24);
 }
 
+// Each colour product, (argument x factor) >> 9, takes two instructions instead of five where
+// the argument shifted left by its channel's shift and the factor by 7 minus it both fit a lane:
+// then the product's high half is the result.
+constexpr int32_t kRedArgumentShift = 4;
+constexpr int32_t kGreenArgumentShift = 2;
+constexpr int32_t kBlueArgumentShift = 4;
+bool FitsShiftedLane(int32_t value, int32_t shift) { return std::abs(value) <= (32767 >> shift); }
+bool FitsNarrowProducts(const LumaChromaJob& job) {
+  return FitsShiftedLane(kRedArgumentBound, kRedArgumentShift) &&
+         FitsShiftedLane(job.kr, 7 - kRedArgumentShift) &&
+         FitsShiftedLane(GreenArgumentBound(job), kGreenArgumentShift) &&
+         FitsShiftedLane(job.kg, 7 - kGreenArgumentShift) &&
+         FitsShiftedLane(kBlueArgumentBound, kBlueArgumentShift) &&
+         FitsShiftedLane(job.kb, 7 - kBlueArgumentShift);
+}
+
 bool FitsLumaChromaLanes(const LumaChromaJob& job) {
   return job.t3Factor >= -1024 && job.t3Factor <= 1024 && job.t4Factor >= -1024 &&
          job.t4Factor <= 1024 && ProductFitsLane(kRedArgumentBound, job.kr) &&
@@ -339,10 +355,16 @@ bool FitsLumaChromaLanes(const LumaChromaJob& job) {
          job.sharpness >= 0 && job.sharpness <= 2;
 }
 
+template <bool kNarrow>
+Vec ColourFactor(int32_t factor, int32_t argumentShift) {
+  return Splat(static_cast<int16_t>(kNarrow ? factor * (1 << (7 - argumentShift)) : factor));
+}
+
+template <bool kNarrow>
 LumaChromaFactors FactorsOf(const LumaChromaJob& job) {
-  return {Splat(static_cast<int16_t>(job.kr)),
-          Splat(static_cast<int16_t>(job.kg)),
-          Splat(static_cast<int16_t>(job.kb)),
+  return {ColourFactor<kNarrow>(job.kr, kRedArgumentShift),
+          ColourFactor<kNarrow>(job.kg, kGreenArgumentShift),
+          ColourFactor<kNarrow>(job.kb, kBlueArgumentShift),
           Splat(static_cast<int16_t>(job.t3Factor * 16)),
           Splat(static_cast<int16_t>(job.t4Factor * 16)),
           Splat(static_cast<int16_t>(job.frame.blk8)),
@@ -360,14 +382,28 @@ Vec ProductTables(Vec u, Vec v, const LumaChromaFactors& c) {
 Vec MulShift9(Vec a, Vec factor) {
   return Or(ShiftLeft<7>(MulHigh(a, factor)), ShiftRightLogical<9>(MulLow(a, factor)));
 }
+// (a x factor) >> 9, the factor as FactorsOf splats it.
+template <bool kNarrow, int32_t kArgumentShift>
+Vec Product(Vec a, Vec factor) {
+  if constexpr (kNarrow) {
+    return MulHigh(ShiftLeft<kArgumentShift>(a), factor);
+  } else {
+    return MulShift9(a, factor);
+  }
+}
+template <bool kNarrow>
 Vec RedOf(Vec u, Vec ybl, const LumaChromaFactors& c) {
-  return MulShift9(Add(u, Add(ShiftRight<3>(ybl), ShiftRight<4>(ybl))), c.kr);
+  return Product<kNarrow, kRedArgumentShift>(Add(u, Add(ShiftRight<3>(ybl), ShiftRight<4>(ybl))),
+                                             c.kr);
 }
+template <bool kNarrow>
 Vec GreenOf(Vec ybl, Vec tables, const LumaChromaFactors& c) {
-  return MulShift9(Sub(Add(ybl, ShiftRight<3>(ybl)), tables), c.kg);
+  return Product<kNarrow, kGreenArgumentShift>(Sub(Add(ybl, ShiftRight<3>(ybl)), tables), c.kg);
 }
+template <bool kNarrow>
 Vec BlueOf(Vec u, Vec v, Vec ybl, const LumaChromaFactors& c) {
-  return MulShift9(Sub(Add(v, ShiftRight<2>(ybl)), ShiftRight<2>(u)), c.kb);
+  return Product<kNarrow, kBlueArgumentShift>(Sub(Add(v, ShiftRight<2>(ybl)), ShiftRight<2>(u)),
+                                              c.kb);
 }
 // An edge term shifted by the sharpness, plus the one every index carries.
 Vec EdgePlusOne(Vec edge, const LumaChromaFactors& c) {
@@ -446,7 +482,7 @@ struct LumaChromaLines {
 
 // On odd lines U is this line's difference and V the one interpolated from above and below; on
 // even lines the other way round.
-template <bool kOddLine>
+template <bool kOddLine, bool kNarrow>
 KERNEL_ROW void LumaChromaStillRow(const LumaChromaLines& l, int32_t n, const LumaChromaFactors& c,
                                    const RowWriter& out) {
   ForEachVector(n, [&](int32_t i) {
@@ -461,15 +497,16 @@ KERNEL_ROW void LumaChromaStillRow(const LumaChromaLines& l, int32_t n, const Lu
     const Vec horizontal = Sub(twice, Add(Load(l.luma + i), Load(l.luma + 2 + i)));
     const Vec vertical = Sub(twice, Add(Load(l.lumaAbove + 1 + i), Load(l.lumaBelow + 1 + i)));
     const Vec edge = EdgePlusOne(Add(ShiftRight<3>(horizontal), ShiftRight<4>(vertical)), c);
-    out.Put(i, {AddSaturated(BlueOf(u, v, ybl, c), edge),
-                AddSaturated(GreenOf(ybl, ProductTables(u, v, c), c), edge),
-                AddSaturated(RedOf(u, ybl, c), edge)});
+    out.Put(i, {AddSaturated(BlueOf<kNarrow>(u, v, ybl, c), edge),
+                AddSaturated(GreenOf<kNarrow>(ybl, ProductTables(u, v, c), c), edge),
+                AddSaturated(RedOf<kNarrow>(u, ybl, c), edge)});
   });
 }
 
+template <bool kNarrow>
 void LumaChromaStill(const LumaChromaJob& job, const RowPacker& packer, LineStores* stores) {
   const FrameView& f = job.frame;
-  const LumaChromaFactors c = FactorsOf(job);
+  const LumaChromaFactors c = FactorsOf<kNarrow>(job);
   const int32_t n = f.right - f.left;
   int16_t* luma[3];
   int16_t* difference[3];
@@ -490,9 +527,9 @@ void LumaChromaStill(const LumaChromaJob& job, const RowPacker& packer, LineStor
                                 luma[slot(k + 1)],   difference[slot(k - 1)],
                                 difference[slot(k)], difference[slot(k + 1)]};
     if ((k & 1) != 0) {
-      LumaChromaStillRow<true>(lines, n, c, out);
+      LumaChromaStillRow<true, kNarrow>(lines, n, c, out);
     } else {
-      LumaChromaStillRow<false>(lines, n, c, out);
+      LumaChromaStillRow<false, kNarrow>(lines, n, c, out);
     }
     out.Finish(n);
   }
@@ -526,10 +563,11 @@ Channels WithEdge(Vec blue, Vec green, Vec red, Vec edge) {
   return {AddSaturated(blue, edge), AddSaturated(green, edge), AddSaturated(red, edge)};
 }
 
+template <bool kNarrow>
 KERNEL_ROW void LumaChromaFast(const LumaChromaJob& job, const RowPacker& packer,
                                LineStores* stores) {
   const FrameView& f = job.frame;
-  const LumaChromaFactors c = FactorsOf(job);
+  const LumaChromaFactors c = FactorsOf<kNarrow>(job);
   const int32_t pairs = (f.right - f.left) / 2;
   const RowStore indicesA = stores->TakeRowStore();
   const RowStore indicesB = stores->TakeRowStore();
@@ -548,10 +586,10 @@ KERNEL_ROW void LumaChromaFast(const LumaChromaJob& job, const RowPacker& packer
       const Vec u = ShiftLeft<1>(Sub(ShiftLeft<1>(a.p0), sideA));
       const Vec v = ShiftLeft<1>(Sub(sideB, ShiftLeft<1>(b.p0)));
       const Vec tables = ProductTables(u, v, c);
-      const Vec red = RedOf(u, yabl, c);
-      const Vec blue = BlueOf(u, v, yabl, c);
-      const Vec greenA = GreenOf(yabl, tables, c);
-      const Vec greenB = GreenOf(ybbl, tables, c);
+      const Vec red = RedOf<kNarrow>(u, yabl, c);
+      const Vec blue = BlueOf<kNarrow>(u, v, yabl, c);
+      const Vec greenA = GreenOf<kNarrow>(yabl, tables, c);
+      const Vec greenB = GreenOf<kNarrow>(ybbl, tables, c);
       outA.PutPairs(i, WithEdge(blue, greenA, red, EdgeOfEvenPixel(a, c)),
                     WithEdge(blue, greenA, red, EdgeOfOddPixel(a, c)));
       outB.PutPairs(i, WithEdge(blue, greenB, red, EdgeOfEvenPixel(b, c)),
@@ -588,10 +626,17 @@ void LumaChroma(const LumaChromaJob& job) {
   }
   LineStores stores(job.workspace, f.width);
   const RowPacker packer(*job.packing, job.colorFormat);
-  if (fast) {
-    LumaChromaFast(job, packer, &stores);
+  auto render = [&](auto narrow) {
+    if (fast) {
+      LumaChromaFast<narrow>(job, packer, &stores);
+    } else {
+      LumaChromaStill<narrow>(job, packer, &stores);
+    }
+  };
+  if (FitsNarrowProducts(job)) {
+    render(std::true_type{});
   } else {
-    LumaChromaStill(job, packer, &stores);
+    render(std::false_type{});
   }
 }
 
