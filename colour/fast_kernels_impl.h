@@ -410,60 +410,22 @@ Vec EdgePlusOne(Vec edge, const LumaChromaFactors& c) {
   return Add(MulLow(edge, c.edgeScale), Splat(1));
 }
 
-// The weights of one line's luminance and colour difference, as byte pairs for MultiplyAddBytes:
-// the samples before and at an even column, and after it; the difference's sign flips by column,
-// so the even and the odd columns have their own.
-struct LineWeights {
-  Vec lumaBefore;  // 1, 3
-  Vec lumaAfter;   // 3, 1
-  Vec evenBefore;  // -1, 3 times the sign of the even columns
-  Vec evenAfter;   // -3, 1 likewise
-  Vec oddBefore;
-  Vec oddAfter;
-};
-
-LineWeights LineWeightsOf(const FrameView& f) {
-  // Vectors start on even offsets from the left column.
-  const int8_t even = ((f.left - f.cfaPhase) & 1) == 0 ? 1 : -1;
-  const int8_t odd = static_cast<int8_t>(-even);
-  return {BytePairs(1, 3),
-          BytePairs(3, 1),
-          BytePairs(static_cast<int8_t>(-even), static_cast<int8_t>(3 * even)),
-          BytePairs(static_cast<int8_t>(-3 * even), even),
-          BytePairs(static_cast<int8_t>(-odd), static_cast<int8_t>(3 * odd)),
-          BytePairs(static_cast<int8_t>(-3 * odd), odd)};
-}
-
 // Luminance (with the two border columns) and signed colour difference of raw line k, indexed
-// by column - (left - 1). Two vectors of columns at a time: the even ones from the byte pairs
-// starting one column before and one after, the odd ones from those starting at and two after.
+// by column - (left - 1).
 void LumaChromaLine(const FrameView& f, int32_t k, int16_t* luma, int16_t* difference,
-                    const LineWeights& weights) {
-  // A copy the stores below cannot alias, so the weights stay in registers.
-  const LineWeights w = weights;
+                    Vec otherPhase) {
   const uint8_t* s = f.samples + static_cast<ptrdiff_t>(k) * f.width + f.left;
   const int32_t n = f.right - f.left;
-  ForEachSpan<2 * kLanes>(n, [&](int32_t i) {
-    const Vec before = LoadWords(s + i - 1);
-    const Vec here = LoadWords(s + i);
-    const Vec next = LoadWords(s + i + 1);
-    const Vec after = LoadWords(s + i + 2);
-    const Vec evenLuma =
-        Add(MultiplyAddBytes(before, w.lumaBefore), MultiplyAddBytes(next, w.lumaAfter));
-    const Vec oddLuma =
-        Add(MultiplyAddBytes(here, w.lumaBefore), MultiplyAddBytes(after, w.lumaAfter));
-    const Vec evenDifference =
-        Add(MultiplyAddBytes(before, w.evenBefore), MultiplyAddBytes(next, w.evenAfter));
-    const Vec oddDifference =
-        Add(MultiplyAddBytes(here, w.oddBefore), MultiplyAddBytes(after, w.oddAfter));
-    Vec first;
-    Vec second;
-    Interleave(evenLuma, oddLuma, &first, &second);
-    Store(luma + 1 + i, first);
-    Store(luma + 1 + i + kLanes, second);
-    Interleave(evenDifference, oddDifference, &first, &second);
-    Store(difference + 1 + i, first);
-    Store(difference + 1 + i + kLanes, second);
+  ForEachVector(n, [&](int32_t i) {
+    const Vec before = LoadBytes(s + i - 1);
+    const Vec here = LoadBytes(s + i);
+    const Vec next = LoadBytes(s + i + 1);
+    const Vec after = LoadBytes(s + i + 2);
+    const Vec inner = Add(here, next);
+    Store(luma + 1 + i, Add(Add(before, after), Add(inner, ShiftLeft<1>(inner))));
+    const Vec step = Sub(here, next);
+    const Vec d = Add(Sub(after, before), Add(step, ShiftLeft<1>(step)));
+    Store(difference + 1 + i, Sub(Xor(d, otherPhase), otherPhase));
   });
   const int16_t first = static_cast<int16_t>(4 * (s[-1] + s[0]));
   const int16_t last = static_cast<int16_t>(4 * (s[n] + s[n + 1]));
@@ -515,13 +477,14 @@ void LumaChromaStill(const LumaChromaJob& job, const RowPacker& packer, LineStor
     difference[i] = stores->TakeNarrow();
   }
   const RowStore indices = stores->TakeRowStore();
-  const LineWeights weights = LineWeightsOf(f);
+  // All ones on the columns whose difference changes sign; the vectors start on even offsets.
+  const Vec otherPhase = ((f.left - f.cfaPhase) & 1) == 0 ? Alternate(0, -1) : Alternate(-1, 0);
   // Slot of raw line k: k mod 3, lines top-1 .. bottom.
   auto slot = [](int32_t k) { return ((k % 3) + 3) % 3; };
-  LumaChromaLine(f, f.top - 1, luma[slot(f.top - 1)], difference[slot(f.top - 1)], weights);
-  LumaChromaLine(f, f.top, luma[slot(f.top)], difference[slot(f.top)], weights);
+  LumaChromaLine(f, f.top - 1, luma[slot(f.top - 1)], difference[slot(f.top - 1)], otherPhase);
+  LumaChromaLine(f, f.top, luma[slot(f.top)], difference[slot(f.top)], otherPhase);
   for (int32_t k = f.top; k < f.bottom; ++k) {
-    LumaChromaLine(f, k + 1, luma[slot(k + 1)], difference[slot(k + 1)], weights);
+    LumaChromaLine(f, k + 1, luma[slot(k + 1)], difference[slot(k + 1)], otherPhase);
     const RowWriter out(packer, indices, DestRow(job.dest, f, k));
     const LumaChromaLines lines{luma[slot(k - 1)],   luma[slot(k)],
                                 luma[slot(k + 1)],   difference[slot(k - 1)],
@@ -617,9 +580,10 @@ void LumaChroma(const LumaChromaJob& job) {
   const FrameView& f = job.frame;
   const int32_t n = f.right - f.left;
   const bool fast = IsFastFormat(job.colorFormat);
-  // STILL lines are read and 16-bit rows packed two vectors at a time.
+  // STILL rows of 16-bit pixels are packed two vectors at a time.
+  const int32_t rowVectors = IsColour24(job.colorFormat) ? 1 : 2;
   const bool fits = FitsLumaChromaLanes(job) && FitsPacking(job.packing, job.colorFormat) &&
-                    (fast ? FitsBlockVectors(f) : n % 2 == 0 && n >= 2 * kLanes);
+                    (fast ? FitsBlockVectors(f) : n % 2 == 0 && n >= rowVectors * kLanes);
   if (!fits) {
     ReferenceKernels().lumaChroma(job);
     return;

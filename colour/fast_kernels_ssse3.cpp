@@ -76,14 +76,6 @@ Vec ShiftRightLogical(Vec v) {
 // (a x b) >> 16 per lane.
 Vec MulHigh(Vec a, Vec b) { return _mm_mulhi_epi16(a, b); }
 
-// Unsigned bytes times signed byte weights, each adjacent pair summed into a 16-bit lane (the
-// sums here stay far from its limits).
-Vec MultiplyAddBytes(Vec bytes, Vec weights) { return _mm_maddubs_epi16(bytes, weights); }
-// Byte weights `first`, `second` in every 16-bit lane.
-Vec BytePairs(int8_t first, int8_t second) {
-  return Splat(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(first)) |
-                                    (static_cast<uint16_t>(static_cast<uint8_t>(second)) << 8)));
-}
 // Byte lanes, for the five-bit gamma: two vectors of values 0..255 packed into one (within
 // 128-bit halves), and the two widened back in the same order.
 Vec PackBytes(Vec a, Vec b) { return _mm_packus_epi16(a, b); }
