@@ -70,8 +70,8 @@ void ForEachVector(int32_t count, Body body) {
   ForEachSpan<kLanes>(count, body);
 }
 
-// A channel value plus one, clamped to the packing tables.
-Vec ToIndex(Vec valuePlusOne) { return Min(Max(valuePlusOne, Zero()), Splat(kPackEntries - 1)); }
+// A channel value clamped to the packing tables.
+Vec ToIndex(Vec value) { return Min(Max(value, Zero()), Splat(kPackEntries - 1)); }
 
 // The top five bits of the gamma values of two vectors of indices, counted as GammaPacking
 // describes, in byte lanes: the segment picks each step's offset by a byte shuffle.
@@ -123,14 +123,9 @@ void StoreWordsKeepingTopBit(uint8_t* at, Vec words) {
 class RowPacker {
  public:
   RowPacker(const GammaPacking& packing, int32_t colorFormat)
-      : packing_(packing),
-        words_(!IsColour24(colorFormat)),
-        topIndex_(Splat(words_ ? kFiveBitTopIndex : kPackEntries - 1)),
-        fiveBits_(FiveBitGammaOf(packing)) {}
+      : packing_(packing), words_(!IsColour24(colorFormat)), fiveBits_(FiveBitGammaOf(packing)) {}
   const GammaPacking& packing() const { return packing_; }
   bool words() const { return words_; }
-  // A channel value plus one, clamped to what the packing reads.
-  Vec IndexOf(Vec valuePlusOne) const { return Min(Max(valuePlusOne, Zero()), topIndex_); }
   // Calls `body` with the table's step count as a compile-time constant (a
   // std::integral_constant), so the words are counted with no compare for a step no segment has.
   template <typename Body>
@@ -160,7 +155,6 @@ class RowPacker {
 
   const GammaPacking& packing_;
   bool words_;
-  Vec topIndex_;
   FiveBitGamma fiveBits_;
 };
 
@@ -207,7 +201,7 @@ void PackBgr24Blocks(const uint8_t* blocks, int32_t count, uint8_t* row, const G
   }
 }
 
-// One output row, a vector of pixels at a time from each channel value plus one. The indices
+// One output row, a vector of pixels at a time from each channel value. The indices
 // wait in a line store until Finish packs them, so the packing's constants stay in registers in
 // a loop of their own.
 class RowWriter {
@@ -215,8 +209,8 @@ class RowWriter {
   RowWriter(const RowPacker& packer, const RowStore& store, uint8_t* row)
       : packer_(packer), store_(store), row_(row) {}
   // kLanes pixels from `pixel` on.
-  void Put(int32_t pixel, const Channels& plusOne) const {
-    const Channels index = IndicesOf(plusOne);
+  void Put(int32_t pixel, const Channels& values) const {
+    const Channels index = IndicesOf(values);
     if (packer_.words()) {
       StoreChannels(store_.even, pixel, index);
     } else {
@@ -276,9 +270,8 @@ class RowWriter {
   }
 
  private:
-  Channels IndicesOf(const Channels& plusOne) const {
-    return {packer_.IndexOf(plusOne.blue), packer_.IndexOf(plusOne.green),
-            packer_.IndexOf(plusOne.red)};
+  static Channels IndicesOf(const Channels& values) {
+    return {ToIndex(values.blue), ToIndex(values.green), ToIndex(values.red)};
   }
   static void StoreChannels(const ChannelRows& rows, int32_t i, const Channels& index) {
     Store(rows.blue + i, index.blue);
@@ -405,10 +398,8 @@ Vec BlueOf(Vec u, Vec v, Vec ybl, const LumaChromaFactors& c) {
   return Product<kNarrow, kBlueArgumentShift>(Sub(Add(v, ShiftRight<2>(ybl)), ShiftRight<2>(u)),
                                               c.kb);
 }
-// An edge term shifted by the sharpness, plus the one every index carries.
-Vec EdgePlusOne(Vec edge, const LumaChromaFactors& c) {
-  return Add(MulLow(edge, c.edgeScale), Splat(1));
-}
+// An edge term shifted by the sharpness.
+Vec ScaledEdge(Vec edge, const LumaChromaFactors& c) { return MulLow(edge, c.edgeScale); }
 
 // Luminance (with the two border columns) and signed colour difference of raw line k, indexed
 // by column - (left - 1).
@@ -458,7 +449,7 @@ KERNEL_ROW void LumaChromaStillRow(const LumaChromaLines& l, int32_t n, const Lu
     const Vec twice = ShiftLeft<1>(y);
     const Vec horizontal = Sub(twice, Add(Load(l.luma + i), Load(l.luma + 2 + i)));
     const Vec vertical = Sub(twice, Add(Load(l.lumaAbove + 1 + i), Load(l.lumaBelow + 1 + i)));
-    const Vec edge = EdgePlusOne(Add(ShiftRight<3>(horizontal), ShiftRight<4>(vertical)), c);
+    const Vec edge = ScaledEdge(Add(ShiftRight<3>(horizontal), ShiftRight<4>(vertical)), c);
     out.Put(i, {AddSaturated(BlueOf<kNarrow>(u, v, ybl, c), edge),
                 AddSaturated(GreenOf<kNarrow>(ybl, ProductTables(u, v, c), c), edge),
                 AddSaturated(RedOf<kNarrow>(u, ybl, c), edge)});
@@ -514,14 +505,14 @@ BlockSamples LoadBlockSamples(const uint8_t* columnMinus2) {
 }
 
 Vec EdgeOfEvenPixel(const BlockSamples& s, const LumaChromaFactors& c) {
-  return EdgePlusOne(ShiftRight<2>(Sub(ShiftLeft<1>(s.p0), Add(s.m2, s.p2))), c);
+  return ScaledEdge(ShiftRight<2>(Sub(ShiftLeft<1>(s.p0), Add(s.m2, s.p2))), c);
 }
 Vec EdgeOfOddPixel(const BlockSamples& s, const LumaChromaFactors& c) {
-  return EdgePlusOne(ShiftRight<2>(Sub(Add(ShiftLeft<1>(s.p1), s.p2), Add(s.p3, Add(s.m1, s.p0)))),
-                     c);
+  return ScaledEdge(ShiftRight<2>(Sub(Add(ShiftLeft<1>(s.p1), s.p2), Add(s.p3, Add(s.m1, s.p0)))),
+                    c);
 }
 
-// Red, green and blue shared by a block row's pixels, each plus one edge term.
+// Red, green and blue shared by a block row's pixels, each plus the pixel's edge term.
 Channels WithEdge(Vec blue, Vec green, Vec red, Vec edge) {
   return {AddSaturated(blue, edge), AddSaturated(green, edge), AddSaturated(red, edge)};
 }
@@ -650,24 +641,19 @@ BlockPrimaries LessBlack(const BlockPrimaries& p, Vec black) {
           LessBlack(p.h, black)};
 }
 
-// The matrix rows as factor patterns for MultiplyAdd: blue and green input weights, then red
-// input weight with 256 against a constant one, so each row sum comes out >> 8 plus one.
+// The matrix rows as factor patterns for MultiplyAdd: blue and green input weights, then the red
+// input weight against a zero lane.
 struct MatrixFactors {
   Vec blueGreen[3];
-  Vec redRounding[3];
+  Vec red[3];
 };
 
-Channels MatrixPlusOne(const Channels& in, const MatrixFactors& m) {
+Channels Matrix(const Channels& in, const MatrixFactors& m) {
   const Pairs blueGreen = Pair(in.blue, in.green);
-  const Pairs redOne = Pair(in.red, Splat(1));
-  return {MultiplyAdd<8>(blueGreen, m.blueGreen[0], redOne, m.redRounding[0]),
-          MultiplyAdd<8>(blueGreen, m.blueGreen[1], redOne, m.redRounding[1]),
-          MultiplyAdd<8>(blueGreen, m.blueGreen[2], redOne, m.redRounding[2])};
-}
-
-Channels PlusOne(const Channels& in) {
-  const Vec one = Splat(1);
-  return {Add(in.blue, one), Add(in.green, one), Add(in.red, one)};
+  const Pairs red = Pair(in.red, Zero());
+  return {MultiplyAdd<8>(blueGreen, m.blueGreen[0], red, m.red[0]),
+          MultiplyAdd<8>(blueGreen, m.blueGreen[1], red, m.red[1]),
+          MultiplyAdd<8>(blueGreen, m.blueGreen[2], red, m.red[2])};
 }
 
 // FAST: samples less black, red and blue sites scaled by their gains (v x gain) >> 8, formed as
@@ -704,7 +690,7 @@ KERNEL_ROW void BayerRows(const BayerJob& job, const RowPacker& packer, LineStor
   MatrixFactors m;
   for (int r = 0; r < 3; ++r) {
     m.blueGreen[r] = PairFactors(job.matrix[3 * r], job.matrix[3 * r + 1]);
-    m.redRounding[r] = PairFactors(job.matrix[3 * r + 2], 256);
+    m.red[r] = PairFactors(job.matrix[3 * r + 2], 0);
   }
   const BayerGains gains{Splat(static_cast<int16_t>(f.blk8 >> 3)),
                          Splat(static_cast<int16_t>(job.redGain * 2)),
@@ -728,12 +714,12 @@ KERNEL_ROW void BayerRows(const BayerJob& job, const RowPacker& packer, LineStor
       }
       if constexpr (kFast) {
         const BlockPrimaries p = BayerBlock(above, a, b, below);
-        outA.PutPairs(i, PlusOne(p.g), PlusOne(p.r));
-        outB.PutPairs(i, PlusOne(p.b), PlusOne(p.h));
+        outA.PutPairs(i, p.g, p.r);
+        outB.PutPairs(i, p.b, p.h);
       } else {
         const BlockPrimaries p = LessBlack(BayerBlock(above, a, b, below), black);
-        outA.PutPairs(i, MatrixPlusOne(p.g, m), MatrixPlusOne(p.r, m));
-        outB.PutPairs(i, MatrixPlusOne(p.b, m), MatrixPlusOne(p.h, m));
+        outA.PutPairs(i, Matrix(p.g, m), Matrix(p.r, m));
+        outB.PutPairs(i, Matrix(p.b, m), Matrix(p.h, m));
       }
     });
     outA.FinishPairs(pairs);
@@ -803,7 +789,7 @@ KERNEL_ROW void LumaChromaGray(const GrayJob& job) {
       if (variant == 7) {
         StoreBytes(row + i, Add(edge, Splat(127)));  // limited to 0..255 by the store
       } else {
-        Store(indices + i, ToIndex(Add(Add(ShiftLeft<1>(Sub(pair, black)), edge), Splat(1))));
+        Store(indices + i, ToIndex(Add(ShiftLeft<1>(Sub(pair, black)), edge)));
       }
     });
     if (variant != 6 && variant != 7) PackGray(indices, n, row, *job.packing);
@@ -838,7 +824,7 @@ KERNEL_ROW void BayerGray(const GrayJob& job) {
       const Vec otherValue =
           Add(centre, Add(ShiftRight<1>(Add(vertical, horizontal)), ShiftRight<2>(diagonal)));
       const Vec value = Xor(otherValue, And(Xor(greenValue, otherValue), green));
-      Store(indices + i, ToIndex(Add(Sub(value, black), Splat(1))));
+      Store(indices + i, ToIndex(Sub(value, black)));
     });
     PackGray(indices, n, DestRow(job.dest, f, k), *job.packing);
   }

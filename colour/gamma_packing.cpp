@@ -6,20 +6,19 @@ namespace lumo::colour {
 
 void GammaPacking::Build(const uint8_t* gammaCentre) {
   for (int32_t entry = 0; entry < kPackEntries; ++entry) {
-    const uint32_t value = GammaAt(gammaCentre, entry - 1);
+    const uint32_t value = GammaAt(gammaCentre, entry);
     gray[entry] = static_cast<uint8_t>(value);
     for (int32_t channel = 0; channel < 3; ++channel)
       bgr24[channel][entry] = value << (8 * channel);
   }
   flatBeyondEnds = true;
-  for (int32_t i = -kGammaHalfSpan; i < -1; ++i) {
-    if (gammaCentre[i] != gammaCentre[-1]) flatBeyondEnds = false;
+  for (int32_t i = -kGammaHalfSpan; i < 0; ++i) {
+    if (gammaCentre[i] != gammaCentre[0]) flatBeyondEnds = false;
   }
   for (int32_t i = kGammaTopIndex + 1; i < kGammaHalfSpan; ++i) {
     if (gammaCentre[i] != gammaCentre[kGammaTopIndex]) flatBeyondEnds = false;
   }
-  // The top index has the five bits of the one below.
-  fiveBitCountable = (gray[kFiveBitTopIndex + 1] >> 3) == (gray[kFiveBitTopIndex] >> 3);
+  fiveBitCountable = true;
   fiveBitStepCount = 0;
   for (int32_t segment = 0; segment < kFiveBitSegments; ++segment) {
     const int32_t start = segment * kFiveBitSegmentWidth;

@@ -1,7 +1,6 @@
 // The gamma table in the forms the fast kernels read. Every form is indexed by a channel value
-// clamped to -1..1023, plus one. The 24-bit entries already hold the byte in its place in the
-// pixel, so a pixel is three table loads ORed together. Built with the gamma table, never per
-// frame.
+// clamped to 0..1023. The 24-bit entries already hold the byte in its place in the pixel, so a
+// pixel is three table loads ORed together. Built with the gamma table, never per frame.
 #pragma once
 
 #include <cstdint>
@@ -10,26 +9,24 @@
 
 namespace lumo::colour {
 
-// Channel values -1 .. kGammaTopIndex, stored at value + 1.
-constexpr int32_t kPackEntries = kGammaTopIndex + 2;
-constexpr int32_t kFiveBitTopIndex = kPackEntries - 2;
+// Channel values 0 .. kGammaTopIndex.
+constexpr int32_t kPackEntries = kGammaTopIndex + 1;
 constexpr int32_t kFiveBitSegmentWidth = 64;
-constexpr int32_t kFiveBitSegments = (kFiveBitTopIndex + 1) / kFiveBitSegmentWidth;
+constexpr int32_t kFiveBitSegments = kPackEntries / kFiveBitSegmentWidth;
 constexpr int32_t kFiveBitStepsPerSegment = 8;
 
 struct GammaPacking {
   uint32_t bgr24[3][kPackEntries];  // blue, green, red bytes at bits 0, 8 and 16
   uint8_t gray[kPackEntries];
   // For 16-bit output the five bits kept of each value are counted in vector registers. Indices
-  // fall in segments of 64 (the top index, kFiveBitTopIndex + 1, is taken as the one below, whose
-  // five bits are the same); a segment's value starts at fiveBitBase[segment] and rises by one at
+  // fall in segments of 64; a segment's value starts at fiveBitBase[segment] and rises by one at
   // each of its steps. fiveBitSteps[j][segment] is the offset within the segment of its j-th step
   // less one (so a signed greater-than compare tests offset >= step), 127 for a step it lacks:
   // each row is a byte-shuffle table.
   uint8_t fiveBitBase[kFiveBitSegments];
   int8_t fiveBitSteps[kFiveBitStepsPerSegment][kFiveBitSegments];
   int32_t fiveBitStepCount;  // the most steps any segment has
-  // Clamping to -1..1023 keeps the value only where the table is flat beyond those ends, and
+  // Clamping to 0..1023 keeps the value only where the table is flat beyond those ends, and
   // counting gives it only where the five-bit value never decreases and no segment has more
   // steps than there are rows. Both hold for every table the controller offers (10 to 22) and
   // more; the fast kernels check them and otherwise leave the work to the plain ones.

@@ -41,11 +41,11 @@ TEST(GammaTable, EveryGammaIsZeroBelowBlackAndSaturatesAboveTheTable) {
 
 // The five-bit segments, read as the vector kernels read them.
 int FiveBitsFromSegments(const GammaPacking& p, int32_t entry) {
-  if (entry > kFiveBitTopIndex) entry = kFiveBitTopIndex;
   const int32_t segment = entry / kFiveBitSegmentWidth;
   const int32_t offset = entry % kFiveBitSegmentWidth;
   int value = p.fiveBitBase[segment];
-  for (int32_t j = 0; j < kFiveBitStepsPerSegment; ++j) value += offset > p.fiveBitSteps[j][segment];
+  for (int32_t j = 0; j < kFiveBitStepsPerSegment; ++j)
+    value += offset > p.fiveBitSteps[j][segment];
   return value;
 }
 
