@@ -303,6 +303,51 @@ TEST(Kernels, EdgeWidthsAndFactorLimitsMatchTheReference) {
   }
 }
 
+// The colour products take a short form while the factors (and, for green, the table factors)
+// leave room in a lane; at those limits and one past them both forms must give the reference.
+TEST(Kernels, LumaChromaProductFormsMatchTheReferenceAtTheirLimits) {
+  std::mt19937 rng(16);
+  struct Limits {
+    int32_t kr, kg, kb, tableFactor;
+  };
+  const Limits limits[] = {{4095, 1023, 4095, 739},    {4096, 1023, 4095, 739},
+                           {4095, 1024, 4095, 739},    {4095, 1023, 4096, 739},
+                           {4095, 1023, 4095, 740},    {-4095, -1023, -4095, -739},
+                           {-4096, -1024, -4096, -740}};
+  for (const Limits& l : limits) {
+    for (int32_t format = 1; format <= 4; ++format) {
+      for (int32_t width : {32, 66}) {
+        Scene scene = RandomScene(rng, BytesPerPixel(format), width);
+        const CSGammaTable gamma = RandomGamma(rng);
+        std::vector<int32_t> workspace(FastWorkspaceEntries(scene.frame.width));
+        const std::vector<int32_t> table = ProductTable(l.tableFactor);
+        const LumaChromaJob job{scene.frame,
+                                {},
+                                gamma.Centre(),
+                                &gamma.packing(),
+                                table.data() + 4096,
+                                table.data() + 4096,
+                                l.tableFactor,
+                                l.tableFactor,
+                                l.kr,
+                                l.kg,
+                                l.kb,
+                                2,
+                                format,
+                                {workspace.data(), workspace.size()}};
+        ExpectSameBytes(
+            rng, scene,
+            [&](const KernelSet& set, DestView dest) {
+              LumaChromaJob j = job;
+              j.dest = dest;
+              set.lumaChroma(j);
+            },
+            "luma/chroma colour at a product limit");
+      }
+    }
+  }
+}
+
 // A gamma table no curve gives: a dip in the middle (so the five-bit value falls) and, when
 // asked, ends that are not flat. The fast kernels must still give the reference's bytes.
 struct OddGamma {
