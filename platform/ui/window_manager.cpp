@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <deque>
 
 #include "platform/base/threads.h"
 #include "platform/ui/display_backend.h"

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/message.h"
+#include "platform/ui/message_ring.h"
 #include "platform/ui/window.h"
 
 namespace lumo::ui {
@@ -95,8 +95,8 @@ struct Hook {
 struct ThreadQueue {
   DWORD thread_id = 0;
   bool alive = true;
-  std::deque<MSG> posted;
-  std::deque<MSG> input;
+  MessageRing posted;
+  MessageRing input;
   // Oldest first. Rarely more than one; a vector keeps its room, so sending allocates nothing.
   std::vector<std::shared_ptr<SentMessage>> incoming;
   bool quit = false;

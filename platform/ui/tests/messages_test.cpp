@@ -35,6 +35,37 @@ TEST(Messages, SentMessagesRunAtOnceAndPostedOnesInOrder) {
   DestroyWindow(w);
 }
 
+// The queue keeps its order while it wraps around and grows, and a filtered retrieval takes a
+// message from the middle without disturbing the others.
+TEST(Messages, PostedMessagesKeepTheirOrderAcrossWrapsGrowthAndFilteredRetrieval) {
+  HWND w = CreateRecordingWindow();
+  ASSERT_TRUE(w);
+  PumpPending();
+  Log().clear();
+  MSG msg;
+  WPARAM next = 0;
+  WPARAM expected = 0;
+  // Fill, half drain and refill several times, so the oldest message moves round the ring while
+  // the queue grows past its first room.
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 7 + 5 * round; ++i) PostMessageA(w, kPing, next++, 0);
+    for (int i = 0; i < 4 + 2 * round; ++i) {
+      ASSERT_TRUE(PeekMessageA(&msg, w, kPing, kPing, PM_REMOVE));
+      EXPECT_EQ(msg.wParam, expected++);
+    }
+  }
+  PostMessageA(w, kPong, 99, 0);
+  PostMessageA(w, kPing, next++, 0);
+  ASSERT_TRUE(PeekMessageA(&msg, w, kPong, kPong, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 99u);
+  while (PeekMessageA(&msg, w, 0, 0, PM_REMOVE)) {
+    EXPECT_EQ(msg.message, kPing);
+    EXPECT_EQ(msg.wParam, expected++);
+  }
+  EXPECT_EQ(expected, next);
+  DestroyWindow(w);
+}
+
 TEST(Messages, GetMessageReturnsFalseForQuitWithItsCode) {
   PostQuitMessage(7);
   MSG msg;

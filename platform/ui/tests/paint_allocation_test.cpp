@@ -115,6 +115,28 @@ TEST(PaintAllocations, NoneForTimerDrivenPaintCycles) {
 
 // A picture shown by a window of another thread (a dialog the camera's frames update): each frame
 // is a message sent across and waited for.
+TEST(PaintAllocations, NoneForPostedMessagesOnceTheQueueHasBeenAsLong) {
+  HWND window = CreateWindowExA(0, WC_STATICA, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_TRUE(window);
+  Pump();
+  auto postAndTake = [&] {
+    for (WPARAM i = 0; i < 40; ++i) PostMessageA(window, WM_USER, i, 0);
+    MSG msg;
+    while (PeekMessageA(&msg, window, WM_USER, WM_USER, PM_REMOVE)) {
+    }
+  };
+  postAndTake();  // the queue's room, kept from then on
+  uint64_t allocated = 0;
+  {
+    lumo::test::AllocationCount count;
+    for (int frame = 0; frame < 50; ++frame) postAndTake();
+    allocated = count.Allocations();
+  }
+  EXPECT_EQ(allocated, 0u);
+  DestroyWindow(window);
+}
+
 TEST(PaintAllocations, NoneForMessagesSentToAnotherThread) {
   std::mutex mutex;
   std::condition_variable ready;
