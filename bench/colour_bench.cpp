@@ -156,11 +156,20 @@ std::string Name(int32_t cfaType, uint16_t format, const Row& row, const char* k
          (*kernels ? kernels : "fast");
 }
 
+// The most fast / OpenCV may be on the 660 x 482 row: every luma/chroma format 1.5, the Bayer
+// 24-bit formats 1.5 (FAST) and 2.0 (STILL); 0 where there is none.
+double TargetRatio(int32_t cfaType, uint16_t format) {
+  if (cfaType == 512) return 1.5;
+  if (format == 3) return 1.5;
+  if (format == 4) return 2.0;
+  return 0;
+}
+
 void PrintSummary() {
   const auto& t = Times();
   const auto opencv = t.find("OpenCV/BayerGR2BGR/640x480");
-  std::printf("\n%-34s %12s %12s %8s %10s\n", "engine/format/row", "reference", "fast", "ref/fast",
-              "fast/OpenCV");
+  std::printf("\n%-34s %12s %12s %8s %10s %8s\n", "engine/format/row", "reference", "fast",
+              "ref/fast", "fast/OpenCV", "target");
   for (int32_t cfaType : {512, 768}) {
     for (uint16_t format = 0; format <= 8; ++format) {
       for (const Row& row : kRows) {
@@ -170,7 +179,10 @@ void PrintSummary() {
         std::printf("cfa%-4d format %d %4dx%-4d        %10.1f us %10.1f us %8.2f", cfaType, format,
                     row.width, row.height, ref->second, fast->second, ref->second / fast->second);
         if (opencv != t.end() && row.width == 660) {
-          std::printf(" %10.2f", fast->second / opencv->second);
+          const double ratio = fast->second / opencv->second;
+          std::printf(" %10.2f", ratio);
+          const double target = TargetRatio(cfaType, format);
+          if (target > 0) std::printf(" %5.1f %s", target, ratio <= target ? "met" : "MISSED");
         }
         std::printf("\n");
       }
