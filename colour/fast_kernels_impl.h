@@ -176,12 +176,10 @@ void PackBgr24Blocks(const uint8_t* blocks, int32_t count, uint8_t* row, const G
   // 32, in a register the compiler cannot see through (see Bgr24Of).
   uint32_t redShift = 32;
   asm("" : "+r"(redShift));
-  const int32_t last = (count - 1) / kBlock;
-  for (int32_t b = 0; b <= last; ++b) {
-    const uint8_t* const block = blocks + 8 * kBlock * b;
-    uint8_t* const at = row + 3 * static_cast<ptrdiff_t>(b == last ? count - kBlock : b * kBlock);
-    // Four-byte stores, each overwriting the spare byte of the one before; the spare byte of a
-    // block's last pixel lands on the next block's first, written afterwards.
+  // Four-byte stores, each overwriting the spare byte of the one before; the spare byte of a
+  // block's last pixel lands on the next block's first, written afterwards. The last block
+  // stores its last pixel byte by byte, so nothing is written past the row.
+  auto pack = [&](const uint8_t* block, uint8_t* at, bool lastBlock) {
 #pragma GCC unroll 64
     for (int32_t j = 0; j < kBlock - 1; ++j) {
       const uint32_t bgr =
@@ -191,14 +189,16 @@ void PackBgr24Blocks(const uint8_t* blocks, int32_t count, uint8_t* row, const G
     const uint32_t bgr =
         Bgr24Of(PixelIndicesAt(block, SlotInBlock<kPairs>(kBlock - 1)), tb, tg, tr, redShift);
     uint8_t* const lastPixel = at + 3 * (kBlock - 1);
-    if (b == last) {
-      // Nothing is written past the row.
+    if (lastBlock) {
       StoreBgr24(lastPixel, static_cast<uint8_t>(bgr), static_cast<uint8_t>(bgr >> 8),
                  static_cast<uint8_t>(bgr >> 16));
     } else {
       std::memcpy(lastPixel, &bgr, sizeof bgr);
     }
-  }
+  };
+  const int32_t last = (count - 1) / kBlock;
+  for (int32_t b = 0; b < last; ++b) pack(blocks + 8 * kBlock * b, row + 3 * kBlock * b, false);
+  pack(blocks + 8 * kBlock * last, row + 3 * static_cast<ptrdiff_t>(count - kBlock), true);
 }
 
 // One output row, a vector of pixels at a time from each channel value. The indices
