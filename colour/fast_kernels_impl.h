@@ -70,6 +70,17 @@ void ForEachVector(int32_t count, Body body) {
   ForEachSpan<kLanes>(count, body);
 }
 
+// Calls `body` with `flag` as a compile-time constant (std::true_type or std::false_type), so a
+// kernel chosen once a frame is built without the choice in its loops.
+template <typename Body>
+void WithFlag(bool flag, Body body) {
+  if (flag) {
+    body(std::true_type{});
+  } else {
+    body(std::false_type{});
+  }
+}
+
 // A channel value clamped to the packing tables.
 Vec ToIndex(Vec value) { return Min(Max(value, Zero()), Splat(kPackEntries - 1)); }
 
@@ -122,10 +133,9 @@ void StoreWordsKeepingTopBit(uint8_t* at, Vec words) {
 // What every output row of one frame is packed with.
 class RowPacker {
  public:
-  RowPacker(const GammaPacking& packing, int32_t colorFormat)
-      : packing_(packing), words_(!IsColour24(colorFormat)), fiveBits_(FiveBitGammaOf(packing)) {}
+  explicit RowPacker(const GammaPacking& packing)
+      : packing_(packing), fiveBits_(FiveBitGammaOf(packing)) {}
   const GammaPacking& packing() const { return packing_; }
-  bool words() const { return words_; }
   // Calls `body` with the table's step count as a compile-time constant (a
   // std::integral_constant), so the words are counted with no compare for a step no segment has.
   template <typename Body>
@@ -154,7 +164,6 @@ class RowPacker {
   }
 
   const GammaPacking& packing_;
-  bool words_;
   FiveBitGamma fiveBits_;
 };
 
@@ -201,9 +210,10 @@ void PackBgr24Blocks(const uint8_t* blocks, int32_t count, uint8_t* row, const G
   pack(blocks + 8 * kBlock * last, row + 3 * static_cast<ptrdiff_t>(count - kBlock), true);
 }
 
-// One output row, a vector of pixels at a time from each channel value. The indices
-// wait in a line store until Finish packs them, so the packing's constants stay in registers in
-// a loop of their own.
+// One output row of 16-bit pixels (kWords) or 24-bit ones, a vector of pixels at a time from each
+// channel value. The indices wait in a line store until Finish packs them, so the packing's
+// constants stay in registers in a loop of their own.
+template <bool kWords>
 class RowWriter {
  public:
   RowWriter(const RowPacker& packer, const RowStore& store, uint8_t* row)
@@ -211,7 +221,7 @@ class RowWriter {
   // kLanes pixels from `pixel` on.
   void Put(int32_t pixel, const Channels& values) const {
     const Channels index = IndicesOf(values);
-    if (packer_.words()) {
+    if constexpr (kWords) {
       StoreChannels(store_.even, pixel, index);
     } else {
       StorePixelIndices(BlockOf(pixel, kLanes), index.blue, index.green, index.red);
@@ -221,7 +231,7 @@ class RowWriter {
   void PutPairs(int32_t pair, const Channels& even, const Channels& odd) const {
     const Channels evenIndex = IndicesOf(even);
     const Channels oddIndex = IndicesOf(odd);
-    if (packer_.words()) {
+    if constexpr (kWords) {
       StoreChannels(store_.even, pair, evenIndex);
       StoreChannels(store_.odd, pair, oddIndex);
     } else {
@@ -232,41 +242,41 @@ class RowWriter {
   }
   // After Put over `count` pixels.
   void Finish(int32_t count) const {
-    if (!packer_.words()) {
+    if constexpr (!kWords) {
       PackBgr24Blocks<false>(store_.pixelIndices, count, row_, packer_.packing());
-      return;
-    }
-    // Two vectors at a time (count >= 2 kLanes): the second from kLanes pixels on.
-    const ChannelRows& rows = store_.even;
-    const ChannelRows next{rows.blue + kLanes, rows.green + kLanes, rows.red + kLanes};
-    packer_.WithStepCount([&](auto steps) {
-      ForEachSpan<2 * kLanes>(count, [&](int32_t i) {
-        Vec first;
-        Vec second;
-        packer_.Words<steps>(rows, next, i, &first, &second);
-        StoreWordsKeepingTopBit(row_ + 2 * i, first);
-        StoreWordsKeepingTopBit(row_ + 2 * i + 2 * kLanes, second);
+    } else {
+      // Two vectors at a time (count >= 2 kLanes): the second from kLanes pixels on.
+      const ChannelRows& rows = store_.even;
+      const ChannelRows next{rows.blue + kLanes, rows.green + kLanes, rows.red + kLanes};
+      packer_.WithStepCount([&](auto steps) {
+        ForEachSpan<2 * kLanes>(count, [&](int32_t i) {
+          Vec first;
+          Vec second;
+          packer_.Words<steps>(rows, next, i, &first, &second);
+          StoreWordsKeepingTopBit(row_ + 2 * i, first);
+          StoreWordsKeepingTopBit(row_ + 2 * i + 2 * kLanes, second);
+        });
       });
-    });
+    }
   }
   // After PutPairs over `pairs` pairs.
   void FinishPairs(int32_t pairs) const {
-    if (!packer_.words()) {
+    if constexpr (!kWords) {
       PackBgr24Blocks<true>(store_.pixelIndices, 2 * pairs, row_, packer_.packing());
-      return;
-    }
-    packer_.WithStepCount([&](auto steps) {
-      ForEachVector(pairs, [&](int32_t i) {
-        Vec even;
-        Vec odd;
-        packer_.Words<steps>(store_.even, store_.odd, i, &even, &odd);
-        Vec first;
-        Vec second;
-        Interleave(even, odd, &first, &second);
-        StoreWordsKeepingTopBit(row_ + 4 * i, first);
-        StoreWordsKeepingTopBit(row_ + 4 * i + 2 * kLanes, second);
+    } else {
+      packer_.WithStepCount([&](auto steps) {
+        ForEachVector(pairs, [&](int32_t i) {
+          Vec even;
+          Vec odd;
+          packer_.Words<steps>(store_.even, store_.odd, i, &even, &odd);
+          Vec first;
+          Vec second;
+          Interleave(even, odd, &first, &second);
+          StoreWordsKeepingTopBit(row_ + 4 * i, first);
+          StoreWordsKeepingTopBit(row_ + 4 * i + 2 * kLanes, second);
+        });
       });
-    });
+    }
   }
 
  private:
@@ -435,9 +445,9 @@ struct LumaChromaLines {
 
 // On odd lines U is this line's difference and V the one interpolated from above and below; on
 // even lines the other way round.
-template <bool kOddLine, bool kNarrow>
+template <bool kOddLine, bool kNarrow, bool kWords>
 KERNEL_ROW void LumaChromaStillRow(const LumaChromaLines& l, int32_t n, const LumaChromaFactors& c,
-                                   const RowWriter& out) {
+                                   const RowWriter<kWords>& out) {
   ForEachVector(n, [&](int32_t i) {
     const Vec y = Load(l.luma + 1 + i);
     const Vec ybl = Sub(y, c.blk8);
@@ -456,7 +466,7 @@ KERNEL_ROW void LumaChromaStillRow(const LumaChromaLines& l, int32_t n, const Lu
   });
 }
 
-template <bool kNarrow>
+template <bool kNarrow, bool kWords>
 void LumaChromaStill(const LumaChromaJob& job, const RowPacker& packer, LineStores* stores) {
   const FrameView& f = job.frame;
   const LumaChromaFactors c = FactorsOf<kNarrow>(job);
@@ -476,7 +486,7 @@ void LumaChromaStill(const LumaChromaJob& job, const RowPacker& packer, LineStor
   LumaChromaLine(f, f.top, luma[slot(f.top)], difference[slot(f.top)], otherPhase);
   for (int32_t k = f.top; k < f.bottom; ++k) {
     LumaChromaLine(f, k + 1, luma[slot(k + 1)], difference[slot(k + 1)], otherPhase);
-    const RowWriter out(packer, indices, DestRow(job.dest, f, k));
+    const RowWriter<kWords> out(packer, indices, DestRow(job.dest, f, k));
     const LumaChromaLines lines{luma[slot(k - 1)],   luma[slot(k)],
                                 luma[slot(k + 1)],   difference[slot(k - 1)],
                                 difference[slot(k)], difference[slot(k + 1)]};
@@ -517,7 +527,7 @@ Channels WithEdge(Vec blue, Vec green, Vec red, Vec edge) {
   return {AddSaturated(blue, edge), AddSaturated(green, edge), AddSaturated(red, edge)};
 }
 
-template <bool kNarrow>
+template <bool kNarrow, bool kWords>
 KERNEL_ROW void LumaChromaFast(const LumaChromaJob& job, const RowPacker& packer,
                                LineStores* stores) {
   const FrameView& f = job.frame;
@@ -528,8 +538,8 @@ KERNEL_ROW void LumaChromaFast(const LumaChromaJob& job, const RowPacker& packer
   for (int32_t k = f.top; k < f.bottom; k += 2) {
     const uint8_t* lineA = f.samples + static_cast<ptrdiff_t>(k) * f.width + (f.left - 2);
     const uint8_t* lineB = lineA + f.width;
-    const RowWriter outA(packer, indicesA, DestRow(job.dest, f, k));
-    const RowWriter outB(packer, indicesB, DestRow(job.dest, f, k + 1));
+    const RowWriter<kWords> outA(packer, indicesA, DestRow(job.dest, f, k));
+    const RowWriter<kWords> outB(packer, indicesB, DestRow(job.dest, f, k + 1));
     ForEachVector(pairs, [&](int32_t i) {
       const BlockSamples a = LoadBlockSamples(lineA + 2 * i);
       const BlockSamples b = LoadBlockSamples(lineB + 2 * i);
@@ -580,19 +590,16 @@ void LumaChroma(const LumaChromaJob& job) {
     return;
   }
   LineStores stores(job.workspace, f.width);
-  const RowPacker packer(*job.packing, job.colorFormat);
-  auto render = [&](auto narrow) {
-    if (fast) {
-      LumaChromaFast<narrow>(job, packer, &stores);
-    } else {
-      LumaChromaStill<narrow>(job, packer, &stores);
-    }
-  };
-  if (FitsNarrowProducts(job)) {
-    render(std::true_type{});
-  } else {
-    render(std::false_type{});
-  }
+  const RowPacker packer(*job.packing);
+  WithFlag(FitsNarrowProducts(job), [&](auto narrow) {
+    WithFlag(!IsColour24(job.colorFormat), [&](auto words) {
+      if (fast) {
+        LumaChromaFast<narrow, words>(job, packer, &stores);
+      } else {
+        LumaChromaStill<narrow, words>(job, packer, &stores);
+      }
+    });
+  });
 }
 
 // The samples of one raw line around column x of kLanes 2x2 blocks: columns x - 1, x, x + 1 and
@@ -681,7 +688,7 @@ BayerSamples BlueLine(const BayerSamples& s, const BayerGains& g) {
 
 bool FitsGain(int32_t gain) { return gain >= -8192 && gain <= 8192; }
 
-template <bool kFast>
+template <bool kFast, bool kWords>
 KERNEL_ROW void BayerRows(const BayerJob& job, const RowPacker& packer, LineStores* stores) {
   const FrameView& f = job.frame;
   const RowStore indicesA = stores->TakeRowStore();
@@ -698,8 +705,8 @@ KERNEL_ROW void BayerRows(const BayerJob& job, const RowPacker& packer, LineStor
   const Vec black = Splat(static_cast<int16_t>(f.blk8 >> 1));
   for (int32_t k = f.top; k < f.bottom; k += 2) {
     const uint8_t* lineA = f.samples + static_cast<ptrdiff_t>(k) * f.width + f.left;
-    const RowWriter outA(packer, indicesA, DestRow(job.dest, f, k));
-    const RowWriter outB(packer, indicesB, DestRow(job.dest, f, k + 1));
+    const RowWriter<kWords> outA(packer, indicesA, DestRow(job.dest, f, k));
+    const RowWriter<kWords> outB(packer, indicesB, DestRow(job.dest, f, k + 1));
     ForEachVector(pairs, [&](int32_t i) {
       const uint8_t* column = lineA + 2 * i;
       BayerSamples above = LoadBayerSamples(column - f.width);
@@ -747,12 +754,11 @@ void Bayer(const BayerJob& job) {
     return;
   }
   LineStores stores(job.workspace, f.width);
-  const RowPacker packer(*job.packing, job.colorFormat);
-  if (fast) {
-    BayerRows<true>(job, packer, &stores);
-  } else {
-    BayerRows<false>(job, packer, &stores);
-  }
+  const RowPacker packer(*job.packing);
+  WithFlag(fast, [&](auto fastRows) {
+    WithFlag(!IsColour24(job.colorFormat),
+             [&](auto words) { BayerRows<fastRows, words>(job, packer, &stores); });
+  });
 }
 
 bool FitsGrayVectors(const GrayJob& job) {
