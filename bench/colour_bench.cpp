@@ -1,12 +1,14 @@
 // DoCS for every engine and format on the 660 x 482 and 338 x 242 rows, with the reference and
 // the fast kernels, and (when OpenCV is there) OpenCV's bilinear Bayer conversion of the same
-// 640 x 480 picture on one thread. Prints the ratios at the end. On a shared machine run it with
-// --benchmark_repetitions=N: the summary takes each benchmark's fastest repetition, the one least
-// disturbed by other work.
+// 640 x 480 picture on one thread. Prints the ratios at the end, of each benchmark's fastest
+// single call: on a shared machine more repetitions (--benchmark_repetitions=N) give it more
+// chances to meet a quiet moment.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -70,13 +72,32 @@ uint16_t BitsOf(uint16_t colorFormat) {
   return colorFormat == 5 ? 24 : 8;
 }
 
-std::map<std::string, double>& Times() {
-  static std::map<std::string, double> times;
-  return times;
+constexpr const char* kOpenCvName = "OpenCV/BayerGR2BGR/640x480";
+
+// Each benchmark's fastest single call in microseconds, the figure the summary compares. On a
+// shared machine a repetition's mean carries whatever else ran meanwhile; the fastest call is the
+// code's own speed, and OpenCV's is taken the same way.
+std::map<std::string, double>& FastestCalls() {
+  static std::map<std::string, double> fastest;
+  return fastest;
 }
 
-void BM_DoCS(benchmark::State& state, int32_t cfaType, uint16_t format, int32_t width,
-             int32_t height, int32_t margin, const char* kernels) {
+template <typename Call>
+void TimeCalls(benchmark::State& state, const std::string& name, Call call) {
+  const auto known = FastestCalls().find(name);
+  double fastest = known == FastestCalls().end() ? 1e300 : known->second;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    benchmark::ClobberMemory();
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    fastest = std::min(fastest, took.count());
+  }
+  FastestCalls()[name] = fastest;
+}
+
+void BM_DoCS(benchmark::State& state, const std::string& name, int32_t cfaType, uint16_t format,
+             int32_t width, int32_t height, int32_t margin, const char* kernels) {
   const Exports& cs = Library();
   setenv("LUMO_COLOUR_KERNELS", kernels, 1);
   cs.InitCS(cfaType);
@@ -104,10 +125,7 @@ void BM_DoCS(benchmark::State& state, int32_t cfaType, uint16_t format, int32_t 
   cs.SetCSVideoSource(&s);
   const std::vector<uint8_t> raw = TestFrame(width, height);
   std::vector<uint8_t> dest(static_cast<size_t>(f.ActiveWidth) * 3 * height);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(cs.DoCS(dest.data(), raw.data()));
-    benchmark::ClobberMemory();
-  }
+  TimeCalls(state, name, [&] { benchmark::DoNotOptimize(cs.DoCS(dest.data(), raw.data())); });
   cs.ReleaseCS();
   unsetenv("LUMO_COLOUR_KERNELS");
   state.SetItemsProcessed(state.iterations() * f.ActiveWidth * f.ActiveHeight);
@@ -119,10 +137,7 @@ void BM_OpenCvBayerToBgr(benchmark::State& state) {
   const std::vector<uint8_t> raw = TestFrame(640, 480);
   const cv::Mat bayer(480, 640, CV_8UC1, const_cast<uint8_t*>(raw.data()));
   cv::Mat bgr;
-  for (auto _ : state) {
-    cv::cvtColor(bayer, bgr, cv::COLOR_BayerGR2BGR);
-    benchmark::ClobberMemory();
-  }
+  TimeCalls(state, kOpenCvName, [&] { cv::cvtColor(bayer, bgr, cv::COLOR_BayerGR2BGR); });
   state.SetItemsProcessed(state.iterations() * 640 * 480);
 }
 #endif
@@ -134,21 +149,6 @@ struct Row {
 };
 constexpr Row kRows[] = {{660, 482, 16}, {338, 242, 14}};
 const char* const kKernels[] = {"reference", ""};
-
-// Collects the fastest mean time per iteration of each benchmark's repetitions for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        const double time = run.GetAdjustedRealTime();  // in microseconds
-        const auto [entry, added] = Times().emplace(run.benchmark_name(), time);
-        if (!added && time < entry->second) entry->second = time;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 std::string Name(int32_t cfaType, uint16_t format, const Row& row, const char* kernels) {
   return "DoCS/cfa" + std::to_string(cfaType) + "/format" + std::to_string(format) + "/" +
@@ -166,10 +166,10 @@ double TargetRatio(int32_t cfaType, uint16_t format) {
 }
 
 void PrintSummary() {
-  const auto& t = Times();
-  const auto opencv = t.find("OpenCV/BayerGR2BGR/640x480");
-  std::printf("\n%-34s %12s %12s %8s %10s %8s\n", "engine/format/row", "reference", "fast",
-              "ref/fast", "fast/OpenCV", "target");
+  const auto& t = FastestCalls();
+  const auto opencv = t.find(kOpenCvName);
+  std::printf("\nFastest single calls\n%-34s %12s %12s %8s %10s %8s\n", "engine/format/row",
+              "reference", "fast", "ref/fast", "fast/OpenCV", "target");
   for (int32_t cfaType : {512, 768}) {
     for (uint16_t format = 0; format <= 8; ++format) {
       for (const Row& row : kRows) {
@@ -199,20 +199,19 @@ int main(int argc, char** argv) {
     for (uint16_t format = 0; format <= 8; ++format) {
       for (const Row& row : kRows) {
         for (const char* kernels : kKernels) {
-          benchmark::RegisterBenchmark(Name(cfaType, format, row, kernels).c_str(), BM_DoCS,
-                                       cfaType, format, row.width, row.height, row.margin, kernels)
+          const std::string name = Name(cfaType, format, row, kernels);
+          benchmark::RegisterBenchmark(name.c_str(), BM_DoCS, name, cfaType, format, row.width,
+                                       row.height, row.margin, kernels)
               ->Unit(benchmark::kMicrosecond);
         }
       }
     }
   }
 #if defined(LUMO_BENCH_OPENCV)
-  benchmark::RegisterBenchmark("OpenCV/BayerGR2BGR/640x480", BM_OpenCvBayerToBgr)
-      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(kOpenCvName, BM_OpenCvBayerToBgr)->Unit(benchmark::kMicrosecond);
 #endif
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   PrintSummary();
   benchmark::Shutdown();
   return 0;
