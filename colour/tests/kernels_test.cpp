@@ -93,6 +93,20 @@ void ExpectSameBytes(std::mt19937& rng, const Scene& scene, Render render, const
   }
 }
 
+// ExpectSameBytes for one kernel of the sets, given the job without its destination.
+template <typename Job>
+void ExpectSameBytesOf(std::mt19937& rng, const Scene& scene, const Job& job,
+                       void (*KernelSet::*kernel)(const Job&), const char* what) {
+  ExpectSameBytes(
+      rng, scene,
+      [&](const KernelSet& set, DestView dest) {
+        Job j = job;
+        j.dest = dest;
+        (set.*kernel)(j);
+      },
+      what);
+}
+
 TEST(Kernels, ListTheReferenceFirstAndTheFastSetLast) {
   size_t count = 0;
   const KernelSet* const* sets = AvailableKernelSets(&count);
@@ -130,14 +144,7 @@ TEST(Kernels, LumaChromaColourMatchesTheReference) {
                       static_cast<int32_t>(rng() % 3),
                       format,
                       {workspace.data(), workspace.size()}};
-    ExpectSameBytes(
-        rng, scene,
-        [&](const KernelSet& set, DestView dest) {
-          LumaChromaJob j = job;
-          j.dest = dest;
-          set.lumaChroma(j);
-        },
-        "luma/chroma colour");
+    ExpectSameBytesOf(rng, scene, job, &KernelSet::lumaChroma, "luma/chroma colour");
   }
 }
 
@@ -162,14 +169,7 @@ TEST(Kernels, BayerColourMatchesTheReference) {
     for (int32_t& m : job.matrix) {
       m = extreme ? factor(rng) : m * (40 + static_cast<int32_t>(rng() % 210)) / 100;
     }
-    ExpectSameBytes(
-        rng, scene,
-        [&](const KernelSet& set, DestView dest) {
-          BayerJob j = job;
-          j.dest = dest;
-          set.bayer(j);
-        },
-        "Bayer colour");
+    ExpectSameBytesOf(rng, scene, job, &KernelSet::bayer, "Bayer colour");
   }
 }
 
@@ -187,22 +187,8 @@ TEST(Kernels, GreyMatchesTheReference) {
                       static_cast<int32_t>(rng() % 3),
                       formats[trial % 4],
                       {workspace.data(), workspace.size()}};
-    ExpectSameBytes(
-        rng, scene,
-        [&](const KernelSet& set, DestView dest) {
-          GrayJob j = job;
-          j.dest = dest;
-          set.lumaChromaGray(j);
-        },
-        "luma/chroma grey");
-    ExpectSameBytes(
-        rng, scene,
-        [&](const KernelSet& set, DestView dest) {
-          GrayJob j = job;
-          j.dest = dest;
-          set.bayerGray(j);
-        },
-        "Bayer grey");
+    ExpectSameBytesOf(rng, scene, job, &KernelSet::lumaChromaGray, "luma/chroma grey");
+    ExpectSameBytesOf(rng, scene, job, &KernelSet::bayerGray, "Bayer grey");
   }
 }
 
@@ -249,14 +235,8 @@ TEST(Kernels, EdgeWidthsAndFactorLimitsMatchTheReference) {
                                        trial % 3,
                                        format,
                                        {workspace.data(), workspace.size()}};
-        ExpectSameBytes(
-            rng, scene,
-            [&](const KernelSet& set, DestView dest) {
-              LumaChromaJob j = lumaChroma;
-              j.dest = dest;
-              set.lumaChroma(j);
-            },
-            "luma/chroma colour at an edge");
+        ExpectSameBytesOf(rng, scene, lumaChroma, &KernelSet::lumaChroma,
+                          "luma/chroma colour at an edge");
         const GrayJob gray{scene.frame,
                            {},
                            gamma.Centre(),
@@ -264,22 +244,9 @@ TEST(Kernels, EdgeWidthsAndFactorLimitsMatchTheReference) {
                            trial % 3,
                            format == 1 ? 0 : 5 + format,
                            {workspace.data(), workspace.size()}};
-        ExpectSameBytes(
-            rng, scene,
-            [&](const KernelSet& set, DestView dest) {
-              GrayJob j = gray;
-              j.dest = dest;
-              set.lumaChromaGray(j);
-            },
-            "luma/chroma grey at an edge");
-        ExpectSameBytes(
-            rng, scene,
-            [&](const KernelSet& set, DestView dest) {
-              GrayJob j = gray;
-              j.dest = dest;
-              set.bayerGray(j);
-            },
-            "Bayer grey at an edge");
+        ExpectSameBytesOf(rng, scene, gray, &KernelSet::lumaChromaGray,
+                          "luma/chroma grey at an edge");
+        ExpectSameBytesOf(rng, scene, gray, &KernelSet::bayerGray, "Bayer grey at an edge");
         if (pictureWidth % 2 != 0) continue;
         BayerJob bayer{scene.frame,
                        {},
@@ -290,14 +257,7 @@ TEST(Kernels, EdgeWidthsAndFactorLimitsMatchTheReference) {
                        gains[5 - trial],
                        format,
                        {workspace.data(), workspace.size()}};
-        ExpectSameBytes(
-            rng, scene,
-            [&](const KernelSet& set, DestView dest) {
-              BayerJob j = bayer;
-              j.dest = dest;
-              set.bayer(j);
-            },
-            "Bayer colour at an edge");
+        ExpectSameBytesOf(rng, scene, bayer, &KernelSet::bayer, "Bayer colour at an edge");
       }
     }
   }
@@ -335,14 +295,8 @@ TEST(Kernels, LumaChromaProductFormsMatchTheReferenceAtTheirLimits) {
                                 2,
                                 format,
                                 {workspace.data(), workspace.size()}};
-        ExpectSameBytes(
-            rng, scene,
-            [&](const KernelSet& set, DestView dest) {
-              LumaChromaJob j = job;
-              j.dest = dest;
-              set.lumaChroma(j);
-            },
-            "luma/chroma colour at a product limit");
+        ExpectSameBytesOf(rng, scene, job, &KernelSet::lumaChroma,
+                          "luma/chroma colour at a product limit");
       }
     }
   }
@@ -393,14 +347,8 @@ TEST(Kernels, GammaTablesNoCurveGivesMatchTheReference) {
                                      2,
                                      format,
                                      {workspace.data(), workspace.size()}};
-      ExpectSameBytes(
-          rng, scene,
-          [&](const KernelSet& set, DestView dest) {
-            LumaChromaJob j = lumaChroma;
-            j.dest = dest;
-            set.lumaChroma(j);
-          },
-          "luma/chroma colour through an odd gamma table");
+      ExpectSameBytesOf(rng, scene, lumaChroma, &KernelSet::lumaChroma,
+                        "luma/chroma colour through an odd gamma table");
       const BayerJob bayer{scene.frame,
                            {},
                            gamma.Centre(),
@@ -410,14 +358,8 @@ TEST(Kernels, GammaTablesNoCurveGivesMatchTheReference) {
                            700,
                            format,
                            {workspace.data(), workspace.size()}};
-      ExpectSameBytes(
-          rng, scene,
-          [&](const KernelSet& set, DestView dest) {
-            BayerJob j = bayer;
-            j.dest = dest;
-            set.bayer(j);
-          },
-          "Bayer colour through an odd gamma table");
+      ExpectSameBytesOf(rng, scene, bayer, &KernelSet::bayer,
+                        "Bayer colour through an odd gamma table");
       const GrayJob gray{scene.frame,
                          {},
                          gamma.Centre(),
