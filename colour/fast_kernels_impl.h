@@ -13,6 +13,17 @@
 // The vector loops are written as small functions and lambdas; everything they call is inlined.
 #define KERNEL_ROW __attribute__((flatten))
 
+// Held by each kernel: whatever path it returns by, the caller gets the vector registers back
+// as SSE code expects them. The compiler's own clearing misses paths that end in a call to a
+// scalar function, such as the packing of a row.
+class VectorCodeScope {
+ public:
+  VectorCodeScope() = default;
+  VectorCodeScope(const VectorCodeScope&) = delete;
+  VectorCodeScope& operator=(const VectorCodeScope&) = delete;
+  ~VectorCodeScope() { LeaveVectorCode(); }
+};
+
 // Channel indices of one row of pixels, or of its even-column or odd-column pixels.
 struct ChannelRows {
   int16_t* blue;
@@ -577,6 +588,7 @@ bool FitsPacking(const GammaPacking* packing, int32_t colorFormat) {
 }
 
 void LumaChroma(const LumaChromaJob& job) {
+  const VectorCodeScope scope;
   if (!IsColourFormat(job.colorFormat)) return;
   const FrameView& f = job.frame;
   const int32_t n = f.right - f.left;
@@ -742,6 +754,7 @@ bool FitsMatrixLanes(const int32_t (&matrix)[9]) {
 }
 
 void Bayer(const BayerJob& job) {
+  const VectorCodeScope scope;
   if (!IsColourFormat(job.colorFormat)) return;
   const FrameView& f = job.frame;
   const bool fast = IsFastFormat(job.colorFormat);
@@ -768,6 +781,7 @@ bool FitsGrayVectors(const GrayJob& job) {
 }
 
 KERNEL_ROW void LumaChromaGray(const GrayJob& job) {
+  const VectorCodeScope scope;
   if (!FitsGrayVectors(job)) {
     ReferenceKernels().lumaChromaGray(job);
     return;
@@ -803,6 +817,7 @@ KERNEL_ROW void LumaChromaGray(const GrayJob& job) {
 }
 
 KERNEL_ROW void BayerGray(const GrayJob& job) {
+  const VectorCodeScope scope;
   if (!FitsGrayVectors(job)) {
     ReferenceKernels().bayerGray(job);
     return;

@@ -27,6 +27,8 @@ using Vec = __m128i;
 constexpr int32_t kLanes = 8;
 
 Vec Zero() { return _mm_setzero_si128(); }
+// 128-bit code leaves no upper halves to clear.
+void LeaveVectorCode() {}
 Vec Splat(int16_t value) { return _mm_set1_epi16(value); }
 // Lanes alternate `even`, `odd`.
 Vec Alternate(int16_t even, int16_t odd) {

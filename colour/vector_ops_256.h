@@ -6,6 +6,9 @@ using Vec = __m256i;
 constexpr int32_t kLanes = 16;
 
 Vec Zero() { return _mm256_setzero_si256(); }
+// Clears the upper halves of the registers, which SSE code that runs next would otherwise merge
+// into on every instruction.
+void LeaveVectorCode() { _mm256_zeroupper(); }
 Vec Splat(int16_t value) { return _mm256_set1_epi16(value); }
 // Lanes alternate `even`, `odd`.
 Vec Alternate(int16_t even, int16_t odd) {

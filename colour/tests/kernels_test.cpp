@@ -1,5 +1,6 @@
 // Every kernel set this processor runs must give the reference's bytes on any frame, geometry
 // and set of factors.
+#include <cpuid.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -376,6 +377,71 @@ TEST(Kernels, GammaTablesNoCurveGivesMatchTheReference) {
             set.bayerGray(j);
           },
           "grey through an odd gamma table");
+    }
+  }
+}
+
+// The state components XGETBV(1) reports in use; bit 2 is the upper halves of the 256-bit
+// registers, bit 6 those of the 512-bit ones. -1 where the processor cannot tell.
+int64_t VectorStateInUse() {
+  unsigned eax, ebx, ecx, edx;
+  if (!__get_cpuid_count(0xD, 1, &eax, &ebx, &ecx, &edx) || (eax & (1u << 2)) == 0) return -1;
+  uint32_t low, high;
+  asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+  return low | (int64_t{high} << 32);
+}
+constexpr int64_t kUpperHalves = (1 << 2) | (1 << 6);
+
+// Code built for SSE that runs after a kernel with the upper halves left set pays a merge on every
+// instruction; the host's own code after DoCS ran a third slower that way.
+TEST(Kernels, EveryKernelReturnsWithTheUpperHalvesClear) {
+  if (VectorStateInUse() < 0) GTEST_SKIP() << "XGETBV(1) not available";
+  std::mt19937 rng(16);
+  const CSGammaTable gamma = RandomGamma(rng);
+  const std::vector<int32_t> t3 = ProductTable(460);
+  const std::vector<int32_t> t4 = ProductTable(332);
+  size_t count = 0;
+  const KernelSet* const* sets = AvailableKernelSets(&count);
+  for (int32_t format = 0; format <= 8; ++format) {
+    Scene scene = RandomScene(rng, BytesPerPixel(format), 128);
+    std::vector<int32_t> workspace(FastWorkspaceEntries(scene.frame.width));
+    std::vector<uint8_t> pixels(static_cast<size_t>(scene.destStride) * scene.destRows);
+    const DestView dest{pixels.data(), scene.destStride};
+    const Workspace room{workspace.data(), workspace.size()};
+    const LumaChromaJob lumaChroma{scene.frame,
+                                   dest,
+                                   gamma.Centre(),
+                                   &gamma.packing(),
+                                   t3.data() + 4096,
+                                   t4.data() + 4096,
+                                   460,
+                                   332,
+                                   1228,
+                                   204,
+                                   870,
+                                   1,
+                                   format,
+                                   room};
+    const BayerJob bayer{scene.frame,
+                         dest,
+                         gamma.Centre(),
+                         &gamma.packing(),
+                         {768, -153, -51, -102, 614, -128, -51, -128, 563},
+                         300,
+                         300,
+                         format,
+                         room};
+    const GrayJob gray{scene.frame, dest, gamma.Centre(), &gamma.packing(), 1, format, room};
+    for (size_t i = 0; i < count; ++i) {
+      const KernelSet& set = *sets[i];
+      set.lumaChroma(lumaChroma);
+      EXPECT_EQ(VectorStateInUse() & kUpperHalves, 0) << set.name << " luma/chroma " << format;
+      set.bayer(bayer);
+      EXPECT_EQ(VectorStateInUse() & kUpperHalves, 0) << set.name << " Bayer " << format;
+      set.lumaChromaGray(gray);
+      EXPECT_EQ(VectorStateInUse() & kUpperHalves, 0) << set.name << " luma/chroma grey " << format;
+      set.bayerGray(gray);
+      EXPECT_EQ(VectorStateInUse() & kUpperHalves, 0) << set.name << " Bayer grey " << format;
     }
   }
 }
