@@ -2,7 +2,9 @@
 // the fast kernels, and (when OpenCV is there) OpenCV's bilinear Bayer conversion of the same
 // 640 x 480 picture on one thread. Prints the ratios at the end, of each benchmark's fastest
 // single call: on a shared machine more repetitions (--benchmark_repetitions=N) give it more
-// chances to meet a quiet moment.
+// chances to meet a quiet moment. Each fast benchmark of the 660 x 482 row also times OpenCV's
+// conversion between its own calls, and its ratio is taken against that: the clock of a shared
+// machine can change by half within seconds, so only calls made in the same seconds compare.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -74,30 +76,71 @@ uint16_t BitsOf(uint16_t colorFormat) {
 
 constexpr const char* kOpenCvName = "OpenCV/BayerGR2BGR/640x480";
 
-// Each benchmark's fastest single call in microseconds, the figure the summary compares. On a
-// shared machine a repetition's mean carries whatever else ran meanwhile; the fastest call is the
-// code's own speed, and OpenCV's is taken the same way.
-std::map<std::string, double>& FastestCalls() {
-  static std::map<std::string, double> fastest;
-  return fastest;
+// Fastest single calls in microseconds, the figures the summary compares. On a shared machine a
+// repetition's mean carries whatever else ran meanwhile; the fastest call is the code's own speed,
+// and OpenCV's is taken the same way.
+struct Timings {
+  double fastest = 1e300;
+  double fastestPartner = 1e300;  // OpenCV's, timed between this benchmark's calls
+};
+std::map<std::string, Timings>& AllTimings() {
+  static std::map<std::string, Timings> timings;
+  return timings;
 }
 
 template <typename Call>
-void TimeCalls(benchmark::State& state, const std::string& name, Call call) {
-  const auto known = FastestCalls().find(name);
-  double fastest = known == FastestCalls().end() ? 1e300 : known->second;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    benchmark::ClobberMemory();
-    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-    fastest = std::min(fastest, took.count());
-  }
-  FastestCalls()[name] = fastest;
+double MicrosecondsOf(Call call) {
+  const auto start = std::chrono::steady_clock::now();
+  call();
+  benchmark::ClobberMemory();
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
+using Partner = void (*)();
+// Long enough for a block's later calls to find their data in the caches, short enough (a few
+// milliseconds) for the clock to stay put.
+constexpr int kBlockCalls = 8;
+
+// Times each call for the benchmark's figures; with a partner, also a block of partner calls
+// after every kBlockCalls calls, which the benchmark's figures leave out.
+template <typename Call>
+void TimeCalls(benchmark::State& state, const std::string& name, Call call,
+               Partner partner = nullptr) {
+  Timings& timings = AllTimings()[name];
+  int calls = 0;
+  for (auto _ : state) {
+    const double took = MicrosecondsOf(call);
+    state.SetIterationTime(took * 1e-6);
+    timings.fastest = std::min(timings.fastest, took);
+    if (partner != nullptr && ++calls % kBlockCalls == 0) {
+      for (int i = 0; i < kBlockCalls; ++i) {
+        timings.fastestPartner = std::min(timings.fastestPartner, MicrosecondsOf(partner));
+      }
+    }
+  }
+}
+
+#if defined(LUMO_BENCH_OPENCV)
+// OpenCV's bilinear conversion of a 640 x 480 frame on one thread.
+void OpenCvBayerToBgr() {
+  static const std::vector<uint8_t> raw = TestFrame(640, 480);
+  static const cv::Mat bayer(480, 640, CV_8UC1, const_cast<uint8_t*>(raw.data()));
+  static cv::Mat bgr;
+  cv::cvtColor(bayer, bgr, cv::COLOR_BayerGR2BGR);
+}
+
+void BM_OpenCvBayerToBgr(benchmark::State& state) {
+  TimeCalls(state, kOpenCvName, OpenCvBayerToBgr);
+  state.SetItemsProcessed(state.iterations() * 640 * 480);
+}
+constexpr Partner kOpenCv = OpenCvBayerToBgr;
+#else
+constexpr Partner kOpenCv = nullptr;
+#endif
+
 void BM_DoCS(benchmark::State& state, const std::string& name, int32_t cfaType, uint16_t format,
-             int32_t width, int32_t height, int32_t margin, const char* kernels) {
+             int32_t width, int32_t height, int32_t margin, const char* kernels, Partner partner) {
   const Exports& cs = Library();
   setenv("LUMO_COLOUR_KERNELS", kernels, 1);
   cs.InitCS(cfaType);
@@ -125,22 +168,12 @@ void BM_DoCS(benchmark::State& state, const std::string& name, int32_t cfaType, 
   cs.SetCSVideoSource(&s);
   const std::vector<uint8_t> raw = TestFrame(width, height);
   std::vector<uint8_t> dest(static_cast<size_t>(f.ActiveWidth) * 3 * height);
-  TimeCalls(state, name, [&] { benchmark::DoNotOptimize(cs.DoCS(dest.data(), raw.data())); });
+  TimeCalls(
+      state, name, [&] { benchmark::DoNotOptimize(cs.DoCS(dest.data(), raw.data())); }, partner);
   cs.ReleaseCS();
   unsetenv("LUMO_COLOUR_KERNELS");
   state.SetItemsProcessed(state.iterations() * f.ActiveWidth * f.ActiveHeight);
 }
-
-#if defined(LUMO_BENCH_OPENCV)
-void BM_OpenCvBayerToBgr(benchmark::State& state) {
-  cv::setNumThreads(1);
-  const std::vector<uint8_t> raw = TestFrame(640, 480);
-  const cv::Mat bayer(480, 640, CV_8UC1, const_cast<uint8_t*>(raw.data()));
-  cv::Mat bgr;
-  TimeCalls(state, kOpenCvName, [&] { cv::cvtColor(bayer, bgr, cv::COLOR_BayerGR2BGR); });
-  state.SetItemsProcessed(state.iterations() * 640 * 480);
-}
-#endif
 
 struct Row {
   int32_t width;
@@ -166,21 +199,29 @@ double TargetRatio(int32_t cfaType, uint16_t format) {
 }
 
 void PrintSummary() {
-  const auto& t = FastestCalls();
+  const auto& t = AllTimings();
   const auto opencv = t.find(kOpenCvName);
-  std::printf("\nFastest single calls\n%-34s %12s %12s %8s %10s %8s\n", "engine/format/row",
-              "reference", "fast", "ref/fast", "fast/OpenCV", "target");
+  std::printf(
+      "\nFastest single calls (OpenCV's: timed between the fast calls)\n"
+      "%-30s %12s %12s %8s %12s %11s %8s\n",
+      "engine/format/row", "reference", "fast", "ref/fast", "OpenCV", "fast/OpenCV", "target");
   for (int32_t cfaType : {512, 768}) {
     for (uint16_t format = 0; format <= 8; ++format) {
       for (const Row& row : kRows) {
         const auto ref = t.find(Name(cfaType, format, row, "reference"));
         const auto fast = t.find(Name(cfaType, format, row, ""));
-        if (ref == t.end() || fast == t.end()) continue;
-        std::printf("cfa%-4d format %d %4dx%-4d        %10.1f us %10.1f us %8.2f", cfaType, format,
-                    row.width, row.height, ref->second, fast->second, ref->second / fast->second);
-        if (opencv != t.end() && row.width == 660) {
-          const double ratio = fast->second / opencv->second;
-          std::printf(" %10.2f", ratio);
+        if (fast == t.end()) continue;
+        const Timings& f = fast->second;
+        std::printf("cfa%-4d format %d %4dx%-4d    ", cfaType, format, row.width, row.height);
+        if (ref != t.end()) {
+          std::printf("%10.1f us %10.1f us %8.2f", ref->second.fastest, f.fastest,
+                      ref->second.fastest / f.fastest);
+        } else {
+          std::printf("%13s %10.1f us %8s", "-", f.fastest, "-");
+        }
+        if (f.fastestPartner < 1e300) {
+          const double ratio = f.fastest / f.fastestPartner;
+          std::printf(" %9.1f us %11.2f", f.fastestPartner, ratio);
           const double target = TargetRatio(cfaType, format);
           if (target > 0) std::printf(" %5.1f %s", target, ratio <= target ? "met" : "MISSED");
         }
@@ -188,8 +229,10 @@ void PrintSummary() {
       }
     }
   }
-  if (opencv != t.end())
-    std::printf("OpenCV bilinear Bayer to BGR 640x480: %.1f us\n", opencv->second);
+  if (opencv != t.end()) {
+    std::printf("OpenCV bilinear Bayer to BGR 640x480 on its own: %.1f us\n",
+                opencv->second.fastest);
+  }
 }
 
 }  // namespace
@@ -200,15 +243,21 @@ int main(int argc, char** argv) {
       for (const Row& row : kRows) {
         for (const char* kernels : kKernels) {
           const std::string name = Name(cfaType, format, row, kernels);
+          // The summary compares the fast path of the large row with OpenCV.
+          const Partner partner = (*kernels == 0 && row.width == 660) ? kOpenCv : nullptr;
           benchmark::RegisterBenchmark(name.c_str(), BM_DoCS, name, cfaType, format, row.width,
-                                       row.height, row.margin, kernels)
+                                       row.height, row.margin, kernels, partner)
+              ->UseManualTime()
               ->Unit(benchmark::kMicrosecond);
         }
       }
     }
   }
 #if defined(LUMO_BENCH_OPENCV)
-  benchmark::RegisterBenchmark(kOpenCvName, BM_OpenCvBayerToBgr)->Unit(benchmark::kMicrosecond);
+  cv::setNumThreads(1);
+  benchmark::RegisterBenchmark(kOpenCvName, BM_OpenCvBayerToBgr)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
 #endif
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
