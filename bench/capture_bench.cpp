@@ -16,9 +16,9 @@
 #include "hardware/usb_bus.h"
 #include "platform/base/registry.h"
 #include "platform/kernel/kernel_test_api.h"
-#include "tools/lumocap/controller_binding.h"
-#include "tools/lumocap/dib_picture.h"
-#include "tools/lumocap/format_negotiation.h"
+#include "integrations/client/controller_binding.h"
+#include "integrations/client/dib_picture.h"
+#include "integrations/client/format_negotiation.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "tests/capture_harness.h"
 #include "tests/support/scoped_env.h"
-#include "tools/lumocap/format_negotiation.h"
+#include "integrations/client/format_negotiation.h"
 
 namespace lumo::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/lumocap/controller_binding.h"
-#include "tools/lumocap/dib_picture.h"
+#include "integrations/client/controller_binding.h"
+#include "integrations/client/dib_picture.h"
 
 namespace lumo::test {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/lumocap/camera_identity.h"
-#include "tools/lumocap/exposure_history.h"
+#include "integrations/client/camera_identity.h"
+#include "integrations/client/exposure_history.h"
 
 namespace lumo::capture {
 

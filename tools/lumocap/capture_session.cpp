@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "tools/lumocap/controller_binding.h"
-#include "tools/lumocap/dib_picture.h"
-#include "tools/lumocap/format_negotiation.h"
+#include "integrations/client/controller_binding.h"
+#include "integrations/client/dib_picture.h"
+#include "integrations/client/format_negotiation.h"
 #include "tools/lumocap/output_folder.h"
 #include "tools/lumocap/picture_saver.h"
 #include "tools/lumocap/progress_line.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/lumocap/dib_picture.h"
+#include "integrations/client/dib_picture.h"
 
 namespace lumo::capture {
 

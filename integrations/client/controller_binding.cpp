@@ -1,4 +1,4 @@
-#include "tools/lumocap/controller_binding.h"
+#include "integrations/client/controller_binding.h"
 
 #include "platform/base/modules.h"
 

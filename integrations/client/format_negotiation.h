@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tools/lumocap/capture_options.h"
-#include "tools/lumocap/controller_binding.h"
+#include "integrations/client/controller_binding.h"
+#include "integrations/client/format_request.h"
 
 namespace lumo::capture {
 
@@ -19,7 +19,7 @@ DWORD ControlWord(Quality quality, Zoom zoom);
 
 // Fills `accepted` with the header the controller accepted. Returns an error text, empty on
 // success.
-std::string NegotiateFormat(const ControllerBinding& controller, const CaptureOptions& options,
+std::string NegotiateFormat(const ControllerBinding& controller, const FormatRequest& request,
                             BITMAPINFOHEADER* accepted);
 
 }  // namespace lumo::capture

@@ -1,4 +1,4 @@
-#include "tools/lumocap/exposure_history.h"
+#include "integrations/client/exposure_history.h"
 
 namespace lumo::capture {
 

@@ -1,4 +1,4 @@
-#include "tools/lumocap/camera_identity.h"
+#include "integrations/client/camera_identity.h"
 
 #include <cstdlib>
 #include <cstring>

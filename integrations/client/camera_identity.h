@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tools/lumocap/controller_binding.h"
+#include "integrations/client/controller_binding.h"
 
 namespace lumo::capture {
 

@@ -1,4 +1,4 @@
-#include "tools/lumocap/format_negotiation.h"
+#include "integrations/client/format_negotiation.h"
 
 namespace lumo::capture {
 
@@ -7,23 +7,23 @@ DWORD ControlWord(Quality quality, Zoom zoom) {
          (zoom == Zoom::kIn ? kControlWordZoomIn : 0);
 }
 
-std::string NegotiateFormat(const ControllerBinding& controller, const CaptureOptions& options,
+std::string NegotiateFormat(const ControllerBinding& controller, const FormatRequest& request,
                             BITMAPINFOHEADER* accepted) {
   BITMAPINFOHEADER header{};
   controller.InitDestBIHeader(&header);
-  if (options.OverridesFormat()) {
-    if (options.size) {
-      header.biWidth = options.size->width;
-      header.biHeight = options.size->height;
+  if (request.OverridesFormat()) {
+    if (request.size) {
+      header.biWidth = request.size->width;
+      header.biHeight = request.size->height;
     }
-    if (options.bits) header.biBitCount = *options.bits;
-    if (options.quality || options.zoom) {
+    if (request.bits) header.biBitCount = *request.bits;
+    if (request.quality || request.zoom) {
       // The word carries both choices; whichever the user left open stays as stored.
       CSVideoFormat stored{};
       controller.GetCSVideoFormat(&stored);
       const Quality quality =
-          options.quality.value_or(stored.HighQuality != 0 ? Quality::kStill : Quality::kFast);
-      const Zoom zoom = options.zoom.value_or(stored.Zoom != 0 ? Zoom::kIn : Zoom::kOut);
+          request.quality.value_or(stored.HighQuality != 0 ? Quality::kStill : Quality::kFast);
+      const Zoom zoom = request.zoom.value_or(stored.Zoom != 0 ? Zoom::kIn : Zoom::kOut);
       header.biClrImportant = ControlWord(quality, zoom);
     }
     if (controller.CheckDestFormat(&header) == 0) {

@@ -1,4 +1,4 @@
-#include "tools/lumocap/dib_picture.h"
+#include "integrations/client/dib_picture.h"
 
 #include <algorithm>
 
