@@ -14,11 +14,11 @@
 
 #include "hardware/simulated_camera.h"
 #include "hardware/usb_bus.h"
-#include "platform/base/registry.h"
-#include "platform/kernel/kernel_test_api.h"
 #include "integrations/client/controller_binding.h"
 #include "integrations/client/dib_picture.h"
 #include "integrations/client/format_negotiation.h"
+#include "platform/base/registry.h"
+#include "platform/kernel/kernel_test_api.h"
 
 namespace {
 

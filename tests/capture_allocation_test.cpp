@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "integrations/client/format_negotiation.h"
 #include "tests/allocation_counter.h"
 #include "tests/capture_harness.h"
 #include "tests/support/scoped_env.h"
-#include "integrations/client/format_negotiation.h"
 
 namespace lumo::test {
 namespace {

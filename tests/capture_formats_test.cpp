@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "integrations/client/format_negotiation.h"
 #include "tests/capture_harness.h"
 #include "tests/support/scoped_env.h"
-#include "integrations/client/format_negotiation.h"
 
 namespace lumo::test {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "integrations/client/format_negotiation.h"
 #include "tests/capture_harness.h"
 #include "tests/support/scoped_env.h"
-#include "integrations/client/format_negotiation.h"
 
 namespace lumo::test {
 namespace {
