@@ -32,6 +32,7 @@ std::unique_ptr<ControllerBinding> ControllerBinding::Load(std::string* error) {
   bind(plug, plugFile, "OpenPlugIn", &b->OpenPlugIn);
   bind(plug, plugFile, "CaptureFromDevice", &b->CaptureFromDevice);
   bind(plug, plugFile, "GetOneFrameFromDevice", &b->GetOneFrameFromDevice);
+  bind(plug, plugFile, "ConvertFrameToMovie", &b->ConvertFrameToMovie);
   bind(plug, plugFile, "ClosePlugIn", &b->ClosePlugIn);
   bind(plug, plugFile, "GetHardwareInfo", &b->GetHardwareInfo);
   bind(plug, plugFile, "TransDLLSystemInfo", &b->TransDLLSystemInfo);
@@ -42,6 +43,7 @@ std::unique_ptr<ControllerBinding> ControllerBinding::Load(std::string* error) {
   bind(plug, plugFile, "_GetCCDInformation@8", &b->GetCCDInformation);
   bind(b->colour_, "LUMOCLR.DLL", "GetCSVideoSource", &b->GetCSVideoSource);
   bind(b->colour_, "LUMOCLR.DLL", "GetCSVideoFormat", &b->GetCSVideoFormat);
+  bind(b->colour_, "LUMOCLR.DLL", "SetCSVideoSource", &b->SetCSVideoSource);
   if (!complete) return nullptr;
   return b;
 }

@@ -22,6 +22,7 @@ class ControllerBinding {
   decltype(&::OpenPlugIn) OpenPlugIn = nullptr;
   decltype(&::CaptureFromDevice) CaptureFromDevice = nullptr;
   decltype(&::GetOneFrameFromDevice) GetOneFrameFromDevice = nullptr;
+  decltype(&::ConvertFrameToMovie) ConvertFrameToMovie = nullptr;
   decltype(&::ClosePlugIn) ClosePlugIn = nullptr;
   decltype(&::GetHardwareInfo) GetHardwareInfo = nullptr;
   decltype(&::TransDLLSystemInfo) TransDLLSystemInfo = nullptr;
@@ -34,6 +35,8 @@ class ControllerBinding {
   // every frame, so LUMOCLR's records are the live values.
   decltype(&::GetCSVideoSource) GetCSVideoSource = nullptr;
   decltype(&::GetCSVideoFormat) GetCSVideoFormat = nullptr;
+  // A changed source record acts on the next frame, as the Video Source dialog's changes do.
+  decltype(&::SetCSVideoSource) SetCSVideoSource = nullptr;
 
  private:
   ControllerBinding() = default;

@@ -2,6 +2,12 @@
 
 namespace lumo::capture {
 
+Exposure CurrentExposure(const ControllerBinding& controller) {
+  CSVideoSource source{};
+  controller.GetCSVideoSource(&source);
+  return {source.Shutter, source.Gain};
+}
+
 ExposureHistory::ExposureHistory(Exposure start) : current_(start) {}
 
 void ExposureHistory::Add(Exposure next) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "integrations/client/controller_binding.h"
+
 namespace lumo::capture {
 
 struct Exposure {
@@ -11,6 +13,10 @@ struct Exposure {
   uint16_t gain = 0;
   bool operator==(const Exposure&) const = default;
 };
+
+// The values the automatic exposure has chosen for the next frame; only while the controller is
+// open.
+Exposure CurrentExposure(const ControllerBinding& controller);
 
 class ExposureHistory {
  public:

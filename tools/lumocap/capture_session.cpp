@@ -45,12 +45,6 @@ class OpenController {
   bool open_ = false;
 };
 
-Exposure CurrentExposure(const ControllerBinding& controller) {
-  CSVideoSource source{};
-  controller.GetCSVideoSource(&source);
-  return {source.Shutter, source.Gain};
-}
-
 std::string PluggedCamera() {
   const char* bus = std::getenv("LUMO_USB");
   return bus != nullptr && *bus != '\0' ? bus : "sim:L1";
