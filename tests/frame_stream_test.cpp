@@ -36,16 +36,19 @@ TEST_P(FreshInstall, WarmUpSettlesAndEveryFrameAfterItIsNew) {
   EXPECT_GT(luminance, 40.0);
   EXPECT_LT(luminance, 220.0);
 
+  // A delivered frame was sent after the warm-up's last one, or was the one frame the reader
+  // thread had ready by then: more delivered frames than that would include a repeat.
+  const uint32_t sentAtStart = camera.FramesSent();
   std::vector<uint8_t> previous(stream.Picture().Pixels(),
                                 stream.Picture().Pixels() + stream.Picture().PixelBytes());
-  for (int frame = 0; frame < 20; ++frame) {
-    const uint32_t sentBefore = camera.FramesSent();
+  constexpr uint32_t kFrames = 20;
+  for (uint32_t frame = 0; frame < kFrames; ++frame) {
     ASSERT_EQ(stream.Next(), capture::FrameStream::Result::kNew);
-    EXPECT_GT(camera.FramesSent(), sentBefore) << "frame " << frame << " was not sent";
     EXPECT_NE(std::memcmp(previous.data(), stream.Picture().Pixels(), previous.size()), 0)
         << "frame " << frame << " repeats the one before";
     std::memcpy(previous.data(), stream.Picture().Pixels(), previous.size());
   }
+  EXPECT_GE(camera.FramesSent() - sentAtStart + 1, kFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCameras, FreshInstall, testing::ValuesIn(AllCameraModes()),
