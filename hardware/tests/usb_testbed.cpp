@@ -1,6 +1,7 @@
 #include "hardware/tests/usb_testbed.h"
 
 #include <sys/stat.h>
+#include <umockdev.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -89,6 +90,11 @@ EmulatedDevice UsbTestbed::Plug(const std::string& name, bool accessible) {
   EmulatedDevice device{};
   device.port = bus_.Plug(name);
   if (device.port < 0) return device;
+  // The kernel configures every device it enumerates.
+  const UsbSetup configure{usb::kTypeStandard | usb::kRecipientDevice, usb::kSetConfiguration, 1, 0,
+                           0};
+  uint32_t none = 0;
+  bus_.ControlTransfer(device.port, configure, nullptr, &none);
   const int address = nextAddress_++;
   char number[4];
   std::snprintf(number, sizeof number, "%03d", address);
@@ -105,7 +111,7 @@ EmulatedDevice UsbTestbed::Plug(const std::string& name, bool accessible) {
                              "\nE: BUSNUM=001\nE: DEVNUM=" +
                              number + "\nE: DEVNAME=" + device.node +
                              "\nA: busnum=1\\n\nA: devnum=" + std::to_string(address) +
-                             "\\n\nA: speed=12\\n\nA: bConfigurationValue=\\n\nH: descriptors=" +
+                             "\\n\nA: speed=12\\n\nA: bConfigurationValue=1\\n\nH: descriptors=" +
                              DescriptorsHex(bus_, device.port) + "\n";
   umockdev_testbed_add_from_string(testbed_, record.c_str(), nullptr);
   if (!accessible) chmod((Root() + device.node).c_str(), 0);

@@ -7,8 +7,6 @@
 // bed starts itself again with it preloaded.
 #pragma once
 
-#include <umockdev.h>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +14,8 @@
 
 #include "hardware/simulated_bus.h"
 #include "hardware/tests/usbdevfs_responder.h"
+
+typedef struct _UMockdevTestbed UMockdevTestbed;
 
 namespace lumo::hardware::test {
 

@@ -2,6 +2,7 @@
 
 #include <linux/usbdevice_fs.h>
 #include <sys/ioctl.h>
+#include <umockdev.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -50,9 +51,16 @@ int ErrnoOf(UsbStatus status) {
 
 }  // namespace
 
+struct IoctlTrampoline {
+  static gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
+    static_cast<UsbdevfsResponder*>(self)->Handle(client);
+    return TRUE;
+  }
+};
+
 UsbdevfsResponder::UsbdevfsResponder(SimulatedBus& bus, int port)
     : bus_(bus), port_(port), handler_(umockdev_ioctl_base_new()) {
-  g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(OnIoctl), this);
+  g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(IoctlTrampoline::OnIoctl), this);
 }
 
 UsbdevfsResponder::~UsbdevfsResponder() {
@@ -98,12 +106,6 @@ int UsbdevfsResponder::Reattaches() {
 int UsbdevfsResponder::Claims() {
   std::lock_guard lock(mutex_);
   return claims_;
-}
-
-gboolean UsbdevfsResponder::OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client,
-                                    gpointer self) {
-  static_cast<UsbdevfsResponder*>(self)->Handle(client);
-  return TRUE;
 }
 
 void UsbdevfsResponder::Handle(UMockdevIoctlClient* client) {

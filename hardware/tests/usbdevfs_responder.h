@@ -6,7 +6,6 @@
 #pragma once
 
 #include <linux/usbdevice_fs.h>
-#include <umockdev.h>
 
 #include <cstdint>
 #include <deque>
@@ -15,6 +14,12 @@
 #include <vector>
 
 #include "hardware/simulated_bus.h"
+
+// umockdev's types, declared as its header does: its glib macros stay out of the code using the
+// bed.
+typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
+typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
+typedef struct _UMockdevIoctlData UMockdevIoctlData;
 
 namespace lumo::hardware::test {
 
@@ -51,7 +56,7 @@ class UsbdevfsResponder {
     int status;  // for one discarded before it ran
   };
 
-  static gboolean OnIoctl(UMockdevIoctlBase* handler, UMockdevIoctlClient* client, gpointer self);
+  friend struct IoctlTrampoline;
   void Handle(UMockdevIoctlClient* client);
   int Submit(UMockdevIoctlData* argument);
   int Reap(UMockdevIoctlData* argument);

@@ -60,7 +60,7 @@ void CombinedBus::SetPortListener(PortListener listener) {
 }
 
 int CombinedBus::Plug(const std::string& name) {
-  std::lock_guard change(changeMutex_);
+  // The member tells its new port (and so maps it here) before it returns.
   const int memberPort = simulated_.Plug(name);
   if (memberPort < 0) return -1;
   std::lock_guard lock(mutex_);
@@ -78,6 +78,8 @@ std::shared_ptr<hardware::UsbDevice> CombinedBus::Device(int port) {
 }
 
 std::vector<int> CombinedBus::Ports() {
+  // A port shows once the listener has heard of it.
+  std::lock_guard change(changeMutex_);
   std::lock_guard lock(mutex_);
   std::vector<int> numbers;
   for (const auto& [port, member] : ports_) numbers.push_back(port);
