@@ -2,14 +2,20 @@
 // nodes, reached through libusb and the kernel's ioctl interface. Pictures match the same
 // camera's on the simulated bus byte for byte, and pulling the camera out takes the unplug path.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "hardware/tests/usb_testbed.h"
 #include "platform/kernel/kernel_test_api.h"
 #include "tests/capture_harness.h"
 #include "tests/support/scoped_env.h"
+
+extern char** environ;
 
 namespace lumo::test {
 namespace {
@@ -164,6 +170,51 @@ TEST_P(UsbCapture, PullingTheCameraOutMidCaptureEveryCallReturnsAndAReplugOpensA
     }
   }
   Bed()->bus().SetPace(hardware::BusPace::kFast);
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// lumocap in a process of its own, on the bus LUMO_USB names, its frames read by the caller's
+// thread (no reader thread, so every picture is the camera's next frame); its exit status.
+int RunLumocap(const char* bus, const std::filesystem::path& out) {
+  ScopedLumoHome home;
+  StoreNumber("TransMode", 0, "USB");
+  const ScopedEnv usb("LUMO_USB", bus);
+  const std::string program = (StageDir() / "bin" / "lumocap").string();
+  const std::string folder = out.string();
+  const char* argv[] = {program.c_str(), "--frames", "3",        "--size", "QVGA",
+                        "--bits",        "24",       "--format", "bmp",    "--out",
+                        folder.c_str(),  nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) !=
+      0) {
+    return -1;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The bed lives in this process; lumocap inherits umockdev's environment and reaches the
+// emulated camera through it, as any program would.
+TEST_P(UsbCapture, LumocapSavesTheSamePicturesFromEitherBus) {
+  const TempDir simulated;
+  const TempDir real;
+  ASSERT_EQ(RunLumocap((std::string("sim:") + GetParam()).c_str(), simulated.path()), 0);
+  {
+    // This process's kernel starts the camera too; lumocap runs once that is done.
+    EmulatedCamera camera(GetParam());
+    ASSERT_EQ(RunLumocap("usb", real.path()), 0);
+  }
+  for (const char* name : {"frame-0001.bmp", "frame-0002.bmp", "frame-0003.bmp"}) {
+    SCOPED_TRACE(name);
+    const std::string picture = FileBytes(real.path() / name);
+    EXPECT_GT(picture.size(), 320u * 240u * 3u);
+    EXPECT_TRUE(picture == FileBytes(simulated.path() / name));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, UsbCapture, testing::Values("L1", "S1", "S2"),

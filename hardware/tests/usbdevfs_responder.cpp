@@ -168,14 +168,14 @@ void UsbdevfsResponder::Handle(UMockdevIoctlClient* client) {
         break;
       }
       case USBDEVFS_SUBMITURB:
-        error = Submit(argument);
+        error = Submit(client, argument);
         break;
       case USBDEVFS_REAPURB:
       case USBDEVFS_REAPURBNDELAY:
-        error = Reap(argument);
+        error = Reap(client, argument);
         break;
       case USBDEVFS_DISCARDURB:
-        error = Discard(*reinterpret_cast<unsigned long*>(argument->data));
+        error = Discard(client, *reinterpret_cast<unsigned long*>(argument->data));
         break;
       default:
         error = ENOTTY;
@@ -213,7 +213,7 @@ int UsbdevfsResponder::Standard(uint8_t requestType, uint8_t request, uint16_t v
   return ErrnoOf(bus_.ControlTransfer(port_, setup, nullptr, &transferred));
 }
 
-int UsbdevfsResponder::Submit(UMockdevIoctlData* argument) {
+int UsbdevfsResponder::Submit(const UMockdevIoctlClient* client, UMockdevIoctlData* argument) {
   // Only the header now: the packet descriptors and the data are read when the URB runs.
   Resolved header(argument, 0, sizeof(usbdevfs_urb));
   const usbdevfs_urb* urb = header.As<usbdevfs_urb>();
@@ -223,13 +223,13 @@ int UsbdevfsResponder::Submit(UMockdevIoctlData* argument) {
     return EINVAL;
   }
   const int packets = urb->type == USBDEVFS_URB_TYPE_ISO ? urb->number_of_packets : 0;
-  submitted_.push_back({header.get()->client_addr, urb->type, urb->endpoint, packets, 0});
+  submitted_.push_back({client, header.get()->client_addr, urb->type, urb->endpoint, packets, 0});
   return 0;
 }
 
-int UsbdevfsResponder::Discard(unsigned long address) {
+int UsbdevfsResponder::Discard(const UMockdevIoctlClient* client, unsigned long address) {
   for (Urb& urb : submitted_) {
-    if (urb.address == address && urb.status == 0) {
+    if (urb.client == client && urb.address == address && urb.status == 0) {
       urb.status = -ENOENT;
       return 0;
     }
@@ -237,10 +237,12 @@ int UsbdevfsResponder::Discard(unsigned long address) {
   return EINVAL;
 }
 
-int UsbdevfsResponder::Reap(UMockdevIoctlData* argument) {
-  if (submitted_.empty()) return connected_ ? EAGAIN : ENODEV;
-  const Urb urb = submitted_.front();
-  submitted_.pop_front();
+int UsbdevfsResponder::Reap(const UMockdevIoctlClient* client, UMockdevIoctlData* argument) {
+  const auto next = std::find_if(submitted_.begin(), submitted_.end(),
+                                 [client](const Urb& urb) { return urb.client == client; });
+  if (next == submitted_.end()) return connected_ ? EAGAIN : ENODEV;
+  const Urb urb = *next;
+  submitted_.erase(next);
   // The reap hands the client its URB's address; resolving through that answer reads the whole
   // block, packet descriptors included.
   Resolved answer(argument, 0, sizeof(void*));

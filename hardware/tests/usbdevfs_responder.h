@@ -49,7 +49,8 @@ class UsbdevfsResponder {
 
  private:
   struct Urb {
-    unsigned long address;  // in the client
+    const UMockdevIoctlClient* client;  // each open of the node reaps its own
+    unsigned long address;              // in the client
     uint8_t type;
     uint8_t endpoint;
     int packets;
@@ -58,9 +59,9 @@ class UsbdevfsResponder {
 
   friend struct IoctlTrampoline;
   void Handle(UMockdevIoctlClient* client);
-  int Submit(UMockdevIoctlData* argument);
-  int Reap(UMockdevIoctlData* argument);
-  int Discard(unsigned long address);
+  int Submit(const UMockdevIoctlClient* client, UMockdevIoctlData* argument);
+  int Reap(const UMockdevIoctlClient* client, UMockdevIoctlData* argument);
+  int Discard(const UMockdevIoctlClient* client, unsigned long address);
   int KernelDriverRequest(UMockdevIoctlData* argument);
   int Run(const Urb& urb, usbdevfs_urb* block, uint8_t* data);
   int Standard(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index);
