@@ -250,6 +250,7 @@ int UsbdevfsResponder::Reap(const UMockdevIoctlClient* client, UMockdevIoctlData
   Resolved block(answer.get(), 0,
                  sizeof(usbdevfs_urb) + size_t(urb.packets) * sizeof(usbdevfs_iso_packet_desc));
   auto* header = block.As<usbdevfs_urb>();
+  if (header == nullptr || header->buffer_length < 0) return EFAULT;
   Resolved data(block.get(), offsetof(usbdevfs_urb, buffer), size_t(header->buffer_length));
   header->actual_length = 0;
   if (urb.status != 0) {
