@@ -103,6 +103,11 @@ constexpr NamedVariant kVariants[] = {
 
 }  // namespace
 
+std::span<const CameraModel* const> LumoCameraModels() {
+  static constexpr const CameraModel* kModels[] = {&kL1, &kS1, &kS2};
+  return kModels;
+}
+
 bool FindCameraVariant(std::string_view name, CameraVariant* variant) {
   std::string lower(name);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "hardware/hardware_api.h"
@@ -65,5 +66,8 @@ struct LUMO_HARDWARE_API CameraVariant {
 LUMO_HARDWARE_API bool FindCameraVariant(std::string_view name, CameraVariant* variant);
 
 constexpr uint16_t kLumoVendorId = 0x4C55;
+
+// The Lumo models a host can be given, each once (revisions share their model).
+LUMO_HARDWARE_API std::span<const CameraModel* const> LumoCameraModels();
 
 }  // namespace lumo::hardware

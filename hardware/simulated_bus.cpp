@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
+
+#include "hardware/bus_list.h"
 
 namespace lumo::hardware {
 namespace {
@@ -13,12 +14,6 @@ constexpr const char* kDefaultDevices = "sim:L1";
 
 size_t PipeIndex(uint8_t endpoint) {
   return (endpoint & 0x0F) + ((endpoint & usb::kDirectionIn) != 0 ? 16 : 0);
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 bool IsSetInterface(const UsbSetup& setup) {
@@ -57,12 +52,8 @@ SimulatedBus::~SimulatedBus() {
 
 std::vector<std::string> SimulatedBus::PlugList(const std::string& list) {
   std::vector<std::string> unknown;
-  std::stringstream stream(list);
-  std::string item;
-  while (std::getline(stream, item, ',')) {
-    item = Trimmed(item);
-    if (item.empty() || item == "none") continue;
-    if (Plug(item) < 0) unknown.push_back(item);
+  for (const std::string& item : BusListItems(list)) {
+    if (NamesSimulatedDevice(item) && Plug(item) < 0) unknown.push_back(item);
   }
   return unknown;
 }
@@ -140,6 +131,14 @@ std::vector<int> SimulatedBus::Ports() {
   std::vector<int> numbers;
   for (const auto& p : ports_) numbers.push_back(p->number);
   return numbers;
+}
+
+std::optional<PortIdentity> SimulatedBus::Identify(int port) {
+  std::lock_guard lock(mutex_);
+  const Port* p = FindPort(port);
+  if (p == nullptr) return std::nullopt;
+  return PortIdentity{p->name, kLumoVendorId, p->camera->Model().idProduct, p->camera->Revision(),
+                      p->camera->Model().product};
 }
 
 SimulatedBus::Port* SimulatedBus::FindPort(int port) {
@@ -300,6 +299,8 @@ uint32_t SimulatedBus::ReservedBandwidth() {
   for (const auto& p : ports_) reserved += p->reservedBandwidth;
   return reserved;
 }
+
+std::optional<PortIdentity> UsbBus::Identify(int) { return std::nullopt; }
 
 UsbBus& UsbBus::Instance() {
   // Never destroyed: kernel threads may still use the bus while the process exits.

@@ -29,8 +29,8 @@ class LUMO_HARDWARE_API SimulatedBus final : public UsbBus {
   SimulatedBus(const SimulatedBus&) = delete;
   SimulatedBus& operator=(const SimulatedBus&) = delete;
 
-  // Plugs every device of a LUMO_USB list ("none" or an empty list plugs nothing); returns the
-  // names that are no device.
+  // Plugs every simulated device of a LUMO_USB list ("none" or an empty list plugs nothing; other
+  // buses' items are not its own); returns the "sim:" names that are no device.
   std::vector<std::string> PlugList(const std::string& list);
 
   void SetPortListener(PortListener listener) override;
@@ -38,6 +38,7 @@ class LUMO_HARDWARE_API SimulatedBus final : public UsbBus {
   void Unplug(int port) override;
   std::shared_ptr<UsbDevice> Device(int port) override;
   std::vector<int> Ports() override;
+  std::optional<PortIdentity> Identify(int port) override;
   UsbStatus ControlTransfer(int port, const UsbSetup& setup, uint8_t* data,
                             uint32_t* transferred) override;
   UsbStatus IsochronousTransfer(int port, uint8_t endpoint, uint8_t* buffer, uint32_t packetSize,

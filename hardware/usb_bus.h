@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,16 @@ class LUMO_HARDWARE_API UsbDevice {
 
 enum class BusPace { kFast, kRealtime };
 
+// What a port holds, as a list of cameras shows it.
+struct LUMO_HARDWARE_API PortIdentity {
+  std::string
+      location;  // "sim:L1" on the simulated bus, "usb:001/004" (bus, address) on the host's
+  uint16_t idVendor = 0;
+  uint16_t idProduct = 0;
+  uint16_t bcdDevice = 0;
+  std::string model;
+};
+
 // The bus of this process, filled from LUMO_USB at first use ("sim:L1", "sim:S1", "sim:S2",
 // "sim:L1r104", "sim:other", comma separated; "none" for an empty bus; default "sim:L1") and
 // paced by LUMO_USB_PACE ("realtime" or "fast", the default).
@@ -60,9 +71,11 @@ class LUMO_HARDWARE_API UsbBus {
   // or -1 for an unknown name.
   virtual int Plug(const std::string& name) = 0;
   virtual void Unplug(int port) = 0;
-  // The device in a port, or null.
+  // The device model in a port, or null (a real device has none).
   virtual std::shared_ptr<UsbDevice> Device(int port) = 0;
   virtual std::vector<int> Ports() = 0;
+  // Nothing for an empty port, or a bus that cannot tell.
+  virtual std::optional<PortIdentity> Identify(int port);
 
   // The kernel's bus driver reaches devices only through these transfers. SET_INTERFACE to an
   // alternate setting whose isochronous packets exceed the free bandwidth gives kNoBandwidth.

@@ -8,6 +8,7 @@
 
 #include "platform/base/device_paths.h"
 #include "platform/base/modules.h"
+#include "platform/kernel/bus_selection.h"
 #include "platform/kernel/device_file.h"
 #include "platform/kernel/kernel_test_api.h"
 #include "platform/kernel/object_directory.h"
@@ -48,7 +49,7 @@ PDRIVER_INITIALIZE LoadDriverEntry() {
 }
 
 void Boot(Kernel& kernel) {
-  if (kernel.bus == nullptr) kernel.bus = &hardware::UsbBus::Instance();
+  if (kernel.bus == nullptr) kernel.bus = &SelectedBus();
   if (kernel.entry == nullptr) kernel.entry = LoadDriverEntry();
   if (kernel.entry == nullptr) return;
   NTSTATUS status = STATUS_SUCCESS;
@@ -93,7 +94,7 @@ bool BootKernel() { return BootedKernel().pnp != nullptr; }
 
 hardware::UsbBus& KernelBus() {
   Kernel& kernel = BootedKernel();
-  return kernel.bus != nullptr ? *kernel.bus : hardware::UsbBus::Instance();
+  return kernel.bus != nullptr ? *kernel.bus : SelectedBus();
 }
 
 PDRIVER_OBJECT LoadedDriver() { return BootedKernel().driver; }

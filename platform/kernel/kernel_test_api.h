@@ -11,7 +11,7 @@
 
 namespace lumo::kernel {
 
-// Before the kernel boots: a bus to use instead of the process's simulated bus, and a driver
+// Before the kernel boots: a bus to use instead of the buses LUMO_USB selects, and a driver
 // entry to call instead of loading lumodrv.sys.
 LUMO_KERNEL_TEST_API void UseBusForTesting(hardware::UsbBus* bus);
 LUMO_KERNEL_TEST_API void UseDriverForTesting(PDRIVER_INITIALIZE entry);

@@ -1,0 +1,226 @@
+// The whole capture path on LUMO_USB=usb: simulated cameras behind umockdev's emulated device
+// nodes, reached through libusb and the kernel's ioctl interface. Pictures match the same
+// camera's on the simulated bus byte for byte, and pulling the camera out takes the unplug path.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "hardware/tests/usb_testbed.h"
+#include "platform/kernel/kernel_test_api.h"
+#include "tests/capture_harness.h"
+#include "tests/support/scoped_env.h"
+
+extern char** environ;
+
+namespace lumo::test {
+namespace {
+
+using hardware::test::EmulatedDevice;
+using hardware::test::UsbTestbed;
+
+constexpr int kFrames = 4;
+constexpr auto kArrivalDeadline = std::chrono::seconds(20);
+
+UsbTestbed* Bed() {
+  std::string whyNot;
+  UsbTestbed* bed = UsbTestbed::Get(&whyNot);
+  if (bed == nullptr) ADD_FAILURE() << whyNot;
+  return bed;
+}
+
+// The kernel's port count reaches `count` once the hotplug event has come and the PnP manager
+// has started (or removed) the device.
+bool AwaitKernelPorts(size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + kArrivalDeadline;
+  while (true) {
+    kernel::WaitForPnpIdle();
+    if (kernel::KernelBus().Ports().size() == count) {
+      // Seen by the listener, so the PnP manager has the change by now.
+      kernel::WaitForPnpIdle();
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+}
+
+// One simulated camera as an emulated device, started by the kernel's PnP manager.
+class EmulatedCamera {
+ public:
+  explicit EmulatedCamera(const std::string& model) : name_("sim:" + model) {
+    // libusb watches the bed's devices only when the bed is there before it starts.
+    Bed();
+    kernel::BootKernel();
+    kernel::UnplugAllCameras();
+    Replug();
+  }
+  ~EmulatedCamera() { Unplug(); }
+  void Unplug() {
+    if (plugged_) Bed()->Unplug(device_);
+    plugged_ = false;
+    EXPECT_TRUE(AwaitKernelPorts(0));
+  }
+  void Replug() {
+    device_ = Bed()->Plug(name_);
+    plugged_ = device_.port >= 0;
+    ASSERT_TRUE(AwaitKernelPorts(1)) << name_ << " never arrived";
+  }
+  uint32_t FramesSent() const {
+    auto camera = Bed()->bus().Camera(device_.port);
+    return camera != nullptr ? camera->FramesCaptured() : 0;
+  }
+
+ private:
+  std::string name_;
+  EmulatedDevice device_{};
+  bool plugged_ = false;
+};
+
+using Pictures = std::vector<std::vector<uint8_t>>;
+
+// kFrames pictures of 320 x 240 in 24 bits, each frame its own camera frame (no reader thread),
+// from a fresh registry.
+Pictures CapturePictures() {
+  ScopedLumoHome home;
+  OpenController open(/*threadPermission=*/0);
+  EXPECT_TRUE(open.IsOpen());
+  if (!open.IsOpen()) return {};
+  BITMAPINFOHEADER request = DestinationHeader(320, 240, 24);
+  EXPECT_EQ(Controller().CheckDestFormat(&request), 1);
+  capture::DibPicture picture(request);
+  Pictures pictures;
+  for (int i = 0; i < kFrames; ++i) {
+    EXPECT_EQ(Controller().CaptureFromDevice(picture.Pixels()), 1);
+    pictures.emplace_back(picture.Pixels(), picture.Pixels() + picture.PixelBytes());
+  }
+  return pictures;
+}
+
+class UsbCapture : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    std::string whyNot;
+    if (UsbTestbed::Get(&whyNot) == nullptr) GTEST_SKIP() << whyNot;
+  }
+};
+
+TEST_P(UsbCapture, PicturesMatchTheSimulatedBusByteForByte) {
+  Pictures simulated;
+  {
+    PluggedCamera camera(GetParam());
+    simulated = CapturePictures();
+  }
+  Pictures real;
+  {
+    EmulatedCamera camera(GetParam());
+    real = CapturePictures();
+  }
+  ASSERT_EQ(real.size(), static_cast<size_t>(kFrames));
+  ASSERT_EQ(simulated.size(), real.size());
+  for (int i = 0; i < kFrames; ++i) {
+    EXPECT_TRUE(real[i] == simulated[i]) << "picture " << i << " differs";
+  }
+}
+
+TEST_P(UsbCapture, PullingTheCameraOutMidCaptureEveryCallReturnsAndAReplugOpensAgain) {
+  ScopedLumoHome home;
+  EmulatedCamera camera(GetParam());
+  Bed()->bus().SetPace(hardware::BusPace::kRealtime);
+  for (const int32_t permission : {0, 1}) {
+    SCOPED_TRACE(permission == 1 ? "reader thread" : "caller's thread");
+    {
+      OpenController open(permission);
+      ASSERT_TRUE(open.IsOpen());
+      BITMAPINFOHEADER request = DestinationHeader(320, 240, 24);
+      ASSERT_EQ(Controller().CheckDestFormat(&request), 1);
+      capture::DibPicture picture(request);
+      ASSERT_EQ(Controller().CaptureFromDevice(picture.Pixels()), 1);
+      // Pulled out while the next frame is on its way, at the device's real pace.
+      const uint32_t sent = camera.FramesSent();
+      std::thread puller([&] {
+        while (camera.FramesSent() == sent) std::this_thread::yield();
+        camera.Unplug();
+      });
+      for (int i = 0; i < 10; ++i) Controller().CaptureFromDevice(picture.Pixels());
+      puller.join();
+      for (int i = 0; i < 5; ++i) EXPECT_EQ(Controller().CaptureFromDevice(picture.Pixels()), 1);
+      char report[512];
+      EXPECT_EQ(Controller().GetHardwareInfo(report, sizeof report), 1);
+      EXPECT_EQ(open.Close(), 1);
+    }
+    {
+      OpenController withoutCamera(permission);
+      EXPECT_FALSE(withoutCamera.IsOpen());
+    }
+    camera.Replug();
+    OpenController reopened(permission);
+    ASSERT_TRUE(reopened.IsOpen());
+    BITMAPINFOHEADER request = DestinationHeader(320, 240, 24);
+    ASSERT_EQ(Controller().CheckDestFormat(&request), 1);
+    capture::DibPicture picture(request);
+    const uint32_t sentBefore = camera.FramesSent();
+    for (int calls = 0; camera.FramesSent() < sentBefore + 2; ++calls) {
+      ASSERT_LT(calls, 400) << "the camera sends no frames after the replug";
+      ASSERT_EQ(Controller().CaptureFromDevice(picture.Pixels()), 1);
+    }
+  }
+  Bed()->bus().SetPace(hardware::BusPace::kFast);
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// lumocap in a process of its own, on the bus LUMO_USB names, its frames read by the caller's
+// thread (no reader thread, so every picture is the camera's next frame); its exit status.
+int RunLumocap(const char* bus, const std::filesystem::path& out) {
+  ScopedLumoHome home;
+  StoreNumber("TransMode", 0, "USB");
+  const ScopedEnv usb("LUMO_USB", bus);
+  const std::string program = (StageDir() / "bin" / "lumocap").string();
+  const std::string folder = out.string();
+  const char* argv[] = {program.c_str(), "--frames", "3",        "--size", "QVGA",
+                        "--bits",        "24",       "--format", "bmp",    "--out",
+                        folder.c_str(),  nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) !=
+      0) {
+    return -1;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The bed lives in this process; lumocap inherits umockdev's environment and reaches the
+// emulated camera through it, as any program would.
+TEST_P(UsbCapture, LumocapSavesTheSamePicturesFromEitherBus) {
+  const TempDir simulated;
+  const TempDir real;
+  ASSERT_EQ(RunLumocap((std::string("sim:") + GetParam()).c_str(), simulated.path()), 0);
+  {
+    // This process's kernel starts the camera too; lumocap runs once that is done.
+    EmulatedCamera camera(GetParam());
+    ASSERT_EQ(RunLumocap("usb", real.path()), 0);
+  }
+  for (const char* name : {"frame-0001.bmp", "frame-0002.bmp", "frame-0003.bmp"}) {
+    SCOPED_TRACE(name);
+    const std::string picture = FileBytes(real.path() / name);
+    EXPECT_GT(picture.size(), 320u * 240u * 3u);
+    EXPECT_TRUE(picture == FileBytes(simulated.path() / name));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, UsbCapture, testing::Values("L1", "S1", "S2"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
+
+}  // namespace
+}  // namespace lumo::test
