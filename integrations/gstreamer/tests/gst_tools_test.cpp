@@ -52,7 +52,7 @@ struct PictureCase {
 std::string PictureCaseName(const testing::TestParamInfo<PictureCase>& info) {
   const PictureCase& c = info.param;
   return std::string(c.model) + "_" + c.format + "_" + std::to_string(c.width) + "x" +
-         std::to_string(c.height);
+         std::to_string(c.height) + "_" + std::to_string(c.buffers);
 }
 
 class Pictures : public testing::TestWithParam<PictureCase> {};
