@@ -2,7 +2,7 @@
 PRESETS := default asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test bench demo fuzz clean
+.PHONY: all setup build test bench demo live fuzz clean
 
 FUZZ_SECONDS ?= 30
 
@@ -31,6 +31,14 @@ bench:
 demo: setup
 	@cmake --preset default >/dev/null && cmake --build --preset default -j $(JOBS)
 	@build/default/bin/lumocap --camera L1 --size CIF --bits 24 --frames 30 --out out --save all --format png
+
+# Live video from the simulated camera in a window, through GStreamer and the build tree's plugin.
+live: setup
+	@cmake --preset default >/dev/null && cmake --build --preset default -j $(JOBS)
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "live: no display (DISPLAY is not set)" >&2; exit 1; fi
+	@GST_PLUGIN_PATH=$(CURDIR)/build/default/lib/gstreamer-1.0 LUMO_USB_PACE=realtime \
+	  gst-launch-1.0 lumosrc ! videoconvert ! autovideosink
 
 fuzz: setup
 	@cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j $(JOBS)

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "hardware/simulated_camera.h"
+#include "integrations/client/offered_sizes.h"
 #include "platform/base/modules.h"
 #include "platform/base/registry.h"
 #include "platform/kernel/kernel_test_api.h"
@@ -105,12 +106,8 @@ BITMAPINFOHEADER DestinationHeader(int32_t width, int32_t height, uint16_t bits,
 
 std::vector<PictureSize> OfferedSizes() {
   std::vector<PictureSize> sizes;
-  const int32_t count = Controller().GetNumberOfVideoSize();
-  for (int32_t i = 0; i < count; ++i) {
-    SizeTableEntry row{};
-    if (Controller().GetCCDInformation(i, &row) == 0) continue;
-    sizes.push_back(
-        {(row.FrameWidth - row.RightMargin - 4) / 4 * 4, (row.FrameHeight - 2) / 4 * 4});
+  for (const capture::OfferedSize& size : capture::OfferedSizes(Controller())) {
+    sizes.push_back({size.width, size.height});
   }
   return sizes;
 }

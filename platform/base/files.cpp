@@ -114,20 +114,8 @@ class FolderSearch final : public HandleObject {
 
 std::atomic<DeviceOpener> g_deviceOpener{nullptr};
 
-// The device layer installs its opener when it is loaded; load it on the first device path.
-DeviceOpener CurrentDeviceOpener() {
-  static std::once_flag loadKernel;
-  if (g_deviceOpener.load() == nullptr) {
-    std::call_once(loadKernel, [] {
-      const std::string path = std::string(PlatformLibraryFolder()) + "/liblumo-kernel.so";
-      dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);  // stays loaded for the process
-    });
-  }
-  return g_deviceOpener.load();
-}
-
 HANDLE OpenDevice(const char* path, DWORD access) {
-  DeviceOpener opener = CurrentDeviceOpener();
+  DeviceOpener opener = LoadDeviceLayer() ? g_deviceOpener.load() : nullptr;
   if (opener == nullptr) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
@@ -178,6 +166,18 @@ bool FillNext(FolderSearch& search, WIN32_FIND_DATAA* found) {
 }  // namespace
 
 void SetDeviceOpener(DeviceOpener opener) { g_deviceOpener.store(opener); }
+
+// The device layer installs its opener when it is loaded; load it on first use.
+bool LoadDeviceLayer() {
+  static std::once_flag loadKernel;
+  if (g_deviceOpener.load() == nullptr) {
+    std::call_once(loadKernel, [] {
+      const std::string path = std::string(PlatformLibraryFolder()) + "/liblumo-kernel.so";
+      dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);  // stays loaded for the process
+    });
+  }
+  return g_deviceOpener.load() != nullptr;
+}
 
 }  // namespace lumo::base
 

@@ -83,7 +83,22 @@ std::shared_ptr<base::HandleObject> OpenDevicePath(std::string_view path, DWORD,
   }
 }
 
-__attribute__((constructor)) void InstallDeviceOpener() { base::SetDeviceOpener(OpenDevicePath); }
+// Device names are plain ASCII.
+std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+std::vector<std::pair<std::string, std::string>> ListDosDevices() {
+  BootedKernel();
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const auto& [name, target] : DosDeviceLinks()) {
+    names.emplace_back(Narrow(name), Narrow(target));
+  }
+  return names;
+}
+
+__attribute__((constructor)) void InstallDeviceOpener() {
+  base::SetDeviceOpener(OpenDevicePath);
+  base::SetDosDeviceLister(ListDosDevices);
+}
 
 }  // namespace
 

@@ -19,10 +19,15 @@ struct DeviceObjectRecord {
 namespace lumo::kernel {
 namespace {
 
+struct Link {
+  std::u16string name;    // as created, "\DosDevices\LUMODRV0"
+  std::u16string target;  // folded
+};
+
 struct Directory {
   std::mutex mutex;
   std::map<std::u16string, PDEVICE_OBJECT> devices;
-  std::map<std::u16string, std::u16string> links;
+  std::map<std::u16string, Link> links;  // by folded name
 };
 
 Directory& TheDirectory() {
@@ -74,10 +79,25 @@ PDEVICE_OBJECT ReferenceDeviceByLink(std::u16string_view link) {
   std::lock_guard lock(directory.mutex);
   auto target = directory.links.find(LinkKey(link));
   if (target == directory.links.end()) return nullptr;
-  auto device = directory.devices.find(target->second);
+  auto device = directory.devices.find(target->second.target);
   if (device == directory.devices.end()) return nullptr;
   ++device->second->ReferenceCount;
   return device->second;
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> DosDeviceLinks() {
+  Directory& directory = TheDirectory();
+  std::lock_guard lock(directory.mutex);
+  std::vector<std::pair<std::u16string, std::u16string>> links;
+  for (const auto& [key, link] : directory.links) {
+    if (!key.starts_with(kDosDevices)) continue;
+    // The given name may be the short form; the key is always the long one.
+    const size_t prefix = FoldName(link.name).starts_with(kDosDevicesShort)
+                              ? kDosDevicesShort.size()
+                              : kDosDevices.size();
+    links.emplace_back(link.name.substr(prefix), link.target);
+  }
+  return links;
 }
 
 void ReferenceDevice(PDEVICE_OBJECT device) {
@@ -184,10 +204,13 @@ NTSTATUS IoCreateSymbolicLink(PUNICODE_STRING link, PUNICODE_STRING target) {
   if (link == nullptr || target == nullptr || link->Length == 0) return STATUS_INVALID_PARAMETER;
   auto& directory = TheDirectory();
   std::lock_guard lock(directory.mutex);
-  const bool added = directory.links
-                         .emplace(lumo::kernel::LinkKey(lumo::kernel::View(link)),
-                                  lumo::kernel::FoldName(lumo::kernel::View(target)))
-                         .second;
+  const std::u16string_view name = lumo::kernel::View(link);
+  const bool added =
+      directory.links
+          .emplace(lumo::kernel::LinkKey(name),
+                   lumo::kernel::Link{std::u16string(name),
+                                      lumo::kernel::FoldName(lumo::kernel::View(target))})
+          .second;
   return added ? STATUS_SUCCESS : STATUS_OBJECT_NAME_COLLISION;
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/kernel/driver_objects.h"
 
@@ -17,6 +19,9 @@ std::u16string_view View(PCUNICODE_STRING text);
 // the caller drops with DereferenceDevice; null when there is none or it is being deleted.
 PDEVICE_OBJECT ReferenceDeviceByLink(std::u16string_view link);
 void ReferenceDevice(PDEVICE_OBJECT device);
+// Every "\DosDevices\" link: its name without that prefix, as created, and the device it leads
+// to, in the order of the folded names.
+std::vector<std::pair<std::u16string, std::u16string>> DosDeviceLinks();
 // The device's memory goes with its last reference once it has been deleted.
 void DereferenceDevice(PDEVICE_OBJECT device);
 

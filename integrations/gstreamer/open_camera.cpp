@@ -1,0 +1,60 @@
+#include "integrations/gstreamer/open_camera.h"
+
+#include <mutex>
+
+namespace lumo::gst {
+namespace {
+
+// The bridge's permission: the transport may run its reader thread (the Hi-Speed mode).
+constexpr int32_t kThreadPermission = 1;
+
+struct ProcessController {
+  std::mutex mutex;
+  bool held = false;
+  // Loaded on first use and kept: the libraries stay loaded for the process anyway.
+  std::unique_ptr<capture::ControllerBinding> binding;
+};
+
+ProcessController& TheController() {
+  static ProcessController* controller = new ProcessController;
+  return *controller;
+}
+
+}  // namespace
+
+std::unique_ptr<OpenCamera> OpenCamera::Open(Failure* failure, std::string* error) {
+  ProcessController& process = TheController();
+  std::lock_guard lock(process.mutex);
+  if (process.held) {
+    *failure = Failure::kBusy;
+    *error =
+        "the camera is already open in this process; the capture controller serves one "
+        "client per process";
+    return nullptr;
+  }
+  if (process.binding == nullptr) {
+    process.binding = capture::ControllerBinding::Load(error);
+    if (process.binding == nullptr) {
+      *failure = Failure::kLibraries;
+      return nullptr;
+    }
+  }
+  RECT picture{};
+  if (process.binding->OpenPlugIn(&picture, kThreadPermission) == 0) {
+    *failure = Failure::kNoCamera;
+    *error = "the capture controller found no camera it can open";
+    return nullptr;
+  }
+  process.held = true;
+  *failure = Failure::kNone;
+  return std::unique_ptr<OpenCamera>(new OpenCamera(*process.binding));
+}
+
+OpenCamera::~OpenCamera() {
+  ProcessController& process = TheController();
+  std::lock_guard lock(process.mutex);
+  controller_.ClosePlugIn();
+  process.held = false;
+}
+
+}  // namespace lumo::gst
