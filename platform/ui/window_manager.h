@@ -121,6 +121,8 @@ using Lock = std::unique_lock<std::mutex>;
 
 // The lock over every record above.
 std::mutex& WindowLock();
+// Whether the calling thread holds it.
+bool WindowLockHeldHere();
 // First use of the layer: built-in classes, the message box, the display.
 void EnsureInitialised();
 
