@@ -2,7 +2,11 @@
 PRESETS := default asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test bench demo live fuzz clean
+# ThreadSanitizer runs apart from the other presets: it cannot share a build with AddressSanitizer,
+# and its test preset holds only the UI, TWAIN, transport and capture tests.
+THREAD_PRESET := tsan
+
+.PHONY: all setup build test test-threads bench demo live fuzz clean
 
 FUZZ_SECONDS ?= 30
 
@@ -21,6 +25,12 @@ test: build
 	  echo "== tests ($$preset)"; \
 	  ctest --preset $$preset -j $(JOBS) || exit 1; \
 	done
+	@$(MAKE) --no-print-directory test-threads
+
+test-threads: setup
+	@echo "== tests ($(THREAD_PRESET))"
+	@cmake --preset $(THREAD_PRESET) >/dev/null && cmake --build --preset $(THREAD_PRESET) -j $(JOBS)
+	@ctest --preset $(THREAD_PRESET) -j $(JOBS)
 
 bench:
 	@scripts/setup bench

@@ -49,9 +49,11 @@ int32_t LUMOPLUG_MultiThreadControl(int16_t permission) {
 
 int32_t LUMOPLUG_GetHardwareInformation(char* text, int16_t size) {
   return ThunkCall([&] {
+    // The controller clears `size` bytes before it asks: a negative count, widened either way,
+    // would name far more than the caller's buffer.
+    if (size <= 0) return 0;
     MappedPointer<char> mapped(text);
-    // A byte count: sign-extended, a buffer above 32767 bytes would read as 4 GB.
-    return GetHardwareInfo(mapped.get(), static_cast<uint16_t>(size));
+    return GetHardwareInfo(mapped.get(), static_cast<uint32_t>(size));
   });
 }
 

@@ -61,7 +61,7 @@ using HWND16 = uint16_t;
 // raised to 1 for luminance/colour-difference cameras on Windows 98 (4.10, build above 1690).
 // 0 when no camera is open.
 LUMOTHNK_API int32_t LUMOPLUG_MultiThreadControl(int16_t permission);
-// _LUMOPLUG_GetHardwareInformation@8. `size` is a byte count, taken as unsigned.
+// _LUMOPLUG_GetHardwareInformation@8. `size` is a byte count; 0 for a size of 0 or less.
 LUMOTHNK_API int32_t LUMOPLUG_GetHardwareInformation(char* text, int16_t size);
 // _LUMOPLUG_GetCCDInformation@8: size-table row `index`, copied back into *entry.
 LUMOTHNK_API int32_t LUMOPLUG_GetCCDInformation(int16_t index, SizeTableEntry16* entry);

@@ -27,6 +27,14 @@ if(LUMO_SANITIZE)
   target_compile_options(lumo_options INTERFACE ${lumo_sanitizers})
   target_link_options(lumo_options INTERFACE ${lumo_sanitizers})
 endif()
+if(LUMO_SANITIZE_THREAD)
+  if(LUMO_SANITIZE)
+    message(FATAL_ERROR "ThreadSanitizer does not combine with AddressSanitizer")
+  endif()
+  set(lumo_thread_sanitizer -fsanitize=thread -fno-omit-frame-pointer)
+  target_compile_options(lumo_options INTERFACE ${lumo_thread_sanitizer})
+  target_link_options(lumo_options INTERFACE ${lumo_thread_sanitizer})
+endif()
 
 # Shared objects resolve every symbol themselves, except under the fuzzer, whose runtime only
 # the fuzzing program carries.

@@ -18,8 +18,8 @@ constexpr UINT kSourceDialogFrameMessage = WM_USER + 1;
 
 int32_t Convert(uint8_t* destination, uint8_t* rawFrame) {
   ControllerState& state = State();
-  if (destination == nullptr || rawFrame == nullptr) return 0;
-  if (!state.IsOpen()) return 1;
+  // The result is always 1: with nothing to convert, or nothing open, nothing happens.
+  if (destination == nullptr || rawFrame == nullptr || !state.IsOpen()) return 1;
   state.frameConverted = true;
   state.RefreshFromColour();
   // The dialog may run on another thread and sets and clears the handle there.

@@ -176,16 +176,27 @@ TEST_F(BridgeOnSimulatedCamera, CapturesIntoTheDescribedBitmap) {
             static_cast<std::ptrdiff_t>(image.size() / 2));
 }
 
-TEST_F(BridgeOnSimulatedCamera, HardwareTextFillsABufferAbove32767Bytes) {
+TEST_F(BridgeOnSimulatedCamera, HardwareTextFillsAPositiveSizeAndNoMore) {
   ASSERT_NO_FATAL_FAILURE(Open());
-  // 0x8000 bytes: negative as a signed 16-bit number.
-  constexpr size_t kSize = 0x8000;
+  constexpr int16_t kSize = 32767;
   constexpr char kGuard = 0x5A;
   std::vector<char> text(kSize + 64, kGuard);
-  ASSERT_EQ(
-      LUMOTHNK_ENTRY(client_, GetHardwareInformation)(text.data(), static_cast<int16_t>(kSize)), 1);
+  ASSERT_EQ(LUMOTHNK_ENTRY(client_, GetHardwareInformation)(text.data(), kSize), 1);
   EXPECT_NE(text[0], '\0');
   EXPECT_TRUE(std::all_of(text.begin() + kSize, text.end(), [](char c) { return c == kGuard; }));
+}
+
+TEST_F(BridgeOnSimulatedCamera, HardwareTextRefusesASizeOfZeroOrLess) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  // Room for what a size read as unsigned would clear, so a wrong reading shows as cleared
+  // bytes rather than as a write past the buffer.
+  constexpr char kGuard = 0x5A;
+  std::vector<char> text(0x10000 + 64, kGuard);
+  for (const int16_t size : {int16_t{0}, int16_t{-1}, int16_t{-5}, int16_t{-32768}}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(LUMOTHNK_ENTRY(client_, GetHardwareInformation)(text.data(), size), 0);
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c == kGuard; }));
+  }
 }
 
 TEST_F(BridgeOnSimulatedCamera, NullRecordsReachTheExportsAsNull) {

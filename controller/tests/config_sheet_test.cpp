@@ -63,7 +63,6 @@ TEST_F(ConfigSheetTest, ShowsTheLastPlugInOfTheStoredNameAndStoresTheChoice) {
     }
     EXPECT_EQ(ListSelection(page, kPlugInList), last);
     EXPECT_EQ(GetFocus(), GetDlgItem(page, kPlugInList));
-    SavePictureIfAsked(sheet, "configuration.png");
     // The one other plug-in.
     for (int i = 0; i < 3; ++i) {
       if (listed[i] == "OTHER.DLL") Choose(page, kPlugInList, i);
@@ -132,6 +131,20 @@ TEST_F(ConfigSheetTest, NoPlugInsLeavesTheListEmptyAndStoresNothing) {
   }});
   EXPECT_GT(bare.api().ConfigDialog(nullptr), 0);
   EXPECT_FALSE(registry_.Text("Current Driver").has_value());
+}
+
+TEST_F(ConfigSheetTest, AnInstallationListsTheUsbTransportByItsName) {
+  ControllerHarness installed;  // the plug-in folder as installed: the USB transport alone
+  installed.AddInstalledTransport();
+  ASSERT_TRUE(installed.Load());
+  ModalScript script({[&](HWND sheet) {
+    HWND page = CurrentPage(sheet);
+    EXPECT_EQ(Entries(page), std::vector<std::string>{"Universal Serial Bus"});
+    EXPECT_EQ(ListSelection(page, kPlugInList), 0);
+    SavePictureIfAsked(sheet, "configuration.png");
+    Key(sheet, VK_ESCAPE);
+  }});
+  EXPECT_EQ(installed.api().ConfigDialog(nullptr), 0);
 }
 
 TEST_F(ConfigSheetTest, VersionPage) {

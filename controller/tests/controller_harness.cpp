@@ -20,6 +20,11 @@ void ControllerHarness::AddPlugIn(const char* variant, const std::string& fileNa
                 dir_.path() / "LUMOPLUG" / fileName);
 }
 
+void ControllerHarness::AddInstalledTransport() {
+  fs::create_directories(dir_.path() / "LUMOPLUG");
+  fs::copy_file(StageDir() / "lib/lumo/LUMOPLUG/BUSXFER.DLL", dir_.path() / "LUMOPLUG/BUSXFER.DLL");
+}
+
 void ControllerHarness::AddFile(const std::string& relativePath, const std::string& content) {
   const fs::path path = dir_.path() / relativePath;
   fs::create_directories(path.parent_path());

@@ -25,6 +25,8 @@ class ControllerHarness {
   // Copies fake plug-in `variant` (FAKEFULL, FAKENOINFO, FAKEMINIMAL, FAKENOOPEN) into the
   // plug-in folder as `fileName`.
   void AddPlugIn(const char* variant, const std::string& fileName);
+  // Copies the staged USB transport into the plug-in folder, as an installation has it.
+  void AddInstalledTransport();
   void AddFile(const std::string& relativePath, const std::string& content);
   // Loads the controller copy and binds its exports; false when something is missing.
   bool Load();

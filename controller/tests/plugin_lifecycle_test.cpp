@@ -311,6 +311,24 @@ TEST_F(PlugInLifecycle, CloseWithoutOpenCallsNothing) {
   EXPECT_TRUE(world().calls.empty());
 }
 
+// A conversion answers 1 whatever it is given; with nothing to convert it does nothing.
+TEST_F(PlugInLifecycle, ConvertingWithoutAFrameOrADestinationDoesNothing) {
+  harness_.AddPlugIn("FAKEFULL", "BUS.DLL");
+  const ControllerApi& api = Load();
+  uint8_t buffer[16] = {1, 2, 3};
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "open" : "not open");
+    std::vector<uint8_t> frame;
+    if (open) frame = OpenWithDescribedFormat();
+    world().calls.clear();
+    EXPECT_EQ(api.ConvertFrameToMovie(nullptr, buffer), 1);
+    EXPECT_EQ(api.ConvertFrameToMovie(buffer, nullptr), 1);
+    EXPECT_EQ(api.ConvertFrameToMovie(nullptr, nullptr), 1);
+    EXPECT_EQ(buffer[0], 1);
+    EXPECT_TRUE(world().calls.empty());
+  }
+}
+
 TEST_F(PlugInLifecycle, FirstCaptureAndEveryAcceptedFormatDropAFrame) {
   harness_.AddPlugIn("FAKEFULL", "BUS.DLL");
   const ControllerApi& api = Load();

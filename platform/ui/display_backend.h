@@ -1,5 +1,5 @@
 // What a display does with top-level windows. Headless does nothing: windows live only in their
-// surfaces. Calls come with the window lock held.
+// surfaces. Calls come with the window lock held, except Present.
 #pragma once
 
 #include "platform/ui/window_manager.h"
@@ -14,8 +14,9 @@ class DisplayBackend {
   virtual void Shown(Window&, bool /*visible*/) {}
   virtual void Moved(Window&) {}
   virtual void Raised(Window&) {}
-  // Copies the window's surface to the screen.
-  virtual void Present(Window&) {}
+  // Copies a window's surface to the screen, on the window's own thread. It takes the GDI lock,
+  // so it comes without the window lock: that lock is never held while the GDI lock is taken.
+  virtual void Present(uintptr_t /*native*/, Surface& /*surface*/) {}
   virtual bool ScreenSize(int* /*width*/, int* /*height*/) { return false; }
 };
 

@@ -1,6 +1,8 @@
 // Graphics objects and contexts, their attributes, and the plain drawing calls.
 #include "platform/ui/gdi_objects.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -158,6 +160,22 @@ std::recursive_mutex& GdiLock() {
   static auto* lock = new std::recursive_mutex;
   return *lock;
 }
+
+namespace {
+
+std::recursive_mutex& InLockOrder(std::recursive_mutex& lock) {
+#ifndef NDEBUG
+  if (WindowLockHeldHere()) {
+    std::fputs("lumo-ui: the GDI lock taken with the window lock held\n", stderr);
+    std::abort();
+  }
+#endif
+  return lock;
+}
+
+}  // namespace
+
+GdiGuard::GdiGuard(std::recursive_mutex& lock) : guard_(InLockOrder(lock)) {}
 
 HGDIOBJ AddGdiObject(std::shared_ptr<GdiObject> object) {
   GdiGuard guard(GdiLock());

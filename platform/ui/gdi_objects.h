@@ -58,7 +58,17 @@ struct DeviceContext : GdiObject {
 };
 
 std::recursive_mutex& GdiLock();
-using GdiGuard = std::lock_guard<std::recursive_mutex>;
+// Holds the GDI lock. The window lock is never held while it is taken: builds with assertions
+// stop at once where a path breaks that order, before it can deadlock on another thread.
+class GdiGuard {
+ public:
+  explicit GdiGuard(std::recursive_mutex& lock);
+  GdiGuard(const GdiGuard&) = delete;
+  GdiGuard& operator=(const GdiGuard&) = delete;
+
+ private:
+  std::lock_guard<std::recursive_mutex> guard_;
+};
 
 HGDIOBJ AddGdiObject(std::shared_ptr<GdiObject> object);
 std::shared_ptr<GdiObject> FindGdiObject(HGDIOBJ handle);

@@ -84,15 +84,23 @@ DisplayKind CurrentDisplay() {
 }
 
 void PresentPendingWindows() {
-  Lock lock(WindowLock());
-  auto self = CurrentQueueLocked();
-  ForEachWindowLocked([&](Window& w) {
-    if (w.queue == self && w.needs_present && !(w.style & WS_CHILD)) {
-      w.needs_present = false;
-      Backend().Present(w);
-    }
-    return true;
-  });
+  std::shared_ptr<ThreadQueue> self;
+  {
+    Lock lock(WindowLock());
+    self = CurrentQueueLocked();
+    ForEachWindowLocked([&](Window& w) {
+      if (w.queue == self && w.needs_present && !(w.style & WS_CHILD)) {
+        w.needs_present = false;
+        if (w.native && w.surface) self->presenting.push_back({w.native, w.surface});
+      }
+      return true;
+    });
+  }
+  // Only this thread destroys these windows, so their display windows outlive the presenting.
+  for (const PendingPresent& window : self->presenting) {
+    Backend().Present(window.native, *window.surface);
+  }
+  self->presenting.clear();
 }
 
 }  // namespace lumo::ui

@@ -36,7 +36,10 @@ bool DrawFrameIfDirty(HWND window) {
     lock.lock();
     active = activeWindow == window;
   }
-  if (IsVisibleLocked(*w)) DrawFrameLocked(*w, active);
+  if (!IsVisibleLocked(*w)) return true;
+  const FrameLook look = FrameLookLocked(*w, active);
+  lock.unlock();
+  DrawFrame(look);
   return true;
 }
 

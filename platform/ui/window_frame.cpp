@@ -38,19 +38,38 @@ RECT CloseBoxLocked(const Window& window) {
   return RECT{right - 16, top, right, top + in.caption - 5};
 }
 
-void DrawFrameLocked(const Window& window, bool active) {
-  WindowPtr root = FindLocked(window.handle);
-  WindowPtr top = RootLocked(root);
-  if (!top || !top->surface) return;
+FrameLook FrameLookLocked(Window& window, bool active) {
+  FrameLook look;
+  WindowPtr self = FindLocked(window.handle);
+  WindowPtr top = RootLocked(self);
+  if (!self || !top || !top->surface) return look;
+  look.window = self;
+  look.target = top->surface;
+  look.origin = WindowOriginInRootLocked(window);
+  look.clip = VisibleInRootLocked(window, true);
+  look.width = window.rect.right - window.rect.left;
+  look.height = window.rect.bottom - window.rect.top;
+  look.style = window.style;
+  look.ex_style = window.ex_style;
+  window.frame_text.assign(window.text);
+  look.caption = window.frame_text;
+  look.close_box = CloseBoxLocked(window);
+  look.active = active;
+  top->needs_present = true;
+  return look;
+}
+
+void DrawFrame(const FrameLook& look) {
+  if (!look.target) return;
   GdiGuard guard(GdiLock());
   DeviceContext dc;
-  dc.target = top->surface;
-  dc.origin = WindowOriginInRootLocked(window);
-  dc.clip = VisibleInRootLocked(window, true);
-  top->needs_present = true;
-  RECT r{0, 0, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top};
-  DWORD style = window.style;
-  DWORD ex = window.ex_style;
+  dc.target = look.target;
+  dc.origin = look.origin;
+  dc.clip = look.clip;
+  const bool active = look.active;
+  RECT r{0, 0, look.width, look.height};
+  const DWORD style = look.style;
+  const DWORD ex = look.ex_style;
   if ((style & WS_THICKFRAME) || (style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) {
     WindowEdge(dc, r);
     int rest = (style & WS_THICKFRAME) ? 2 : 1;
@@ -71,9 +90,9 @@ void DrawFrameLocked(const Window& window, bool active) {
     font.lfWeight = FW_BOLD;
     dc.back_mode = TRANSPARENT;
     RECT text{bar.left + 3, bar.top, bar.right - 20, bar.bottom};
-    LayoutText(dc, font, window.text, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+    LayoutText(dc, font, look.caption, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
                GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-    RECT box = CloseBoxLocked(window);
+    const RECT box = look.close_box;
     if (box.right > box.left) {
       FillPixels(dc, box, SystemPixel(COLOR_BTNFACE));
       RECT edge = box;

@@ -1,6 +1,7 @@
 #include "platform/ui/window_manager.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -79,6 +80,12 @@ thread_local QueueOwner t_queue;
 std::mutex& WindowLock() {
   static std::mutex* lock = new std::mutex;
   return *lock;
+}
+
+bool WindowLockHeldHere() {
+  // The C library keeps its owner's thread id in the mutex.
+  thread_local const pid_t self = gettid();
+  return __atomic_load_n(&WindowLock().native_handle()->__data.__owner, __ATOMIC_RELAXED) == self;
 }
 
 HWND AllocateHandleLocked(const WindowPtr& window) {

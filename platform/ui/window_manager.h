@@ -47,6 +47,7 @@ struct Window {
   RECT rect{};  // in the parent's client coordinates, or the screen's for top-level windows
   std::string text;
   std::string painted_text;  // the text a built-in control draws, copied without growing
+  std::string frame_text;    // the caption its frame draws, copied the same way
   LONG_PTR id = 0;
   LONG_PTR user_data = 0;
   HINSTANCE instance = nullptr;
@@ -92,6 +93,12 @@ struct Hook {
   HOOKPROC proc;
 };
 
+// A top-level window whose surface is to be shown, noted under the window lock and shown after it.
+struct PendingPresent {
+  uintptr_t native;
+  std::shared_ptr<Surface> surface;
+};
+
 struct ThreadQueue {
   DWORD thread_id = 0;
   bool alive = true;
@@ -105,6 +112,7 @@ struct ThreadQueue {
   std::vector<Hook> hooks;  // newest first
   int handling_sent = 0;
   MSG last{};
+  std::vector<PendingPresent> presenting;  // the queue's thread alone; keeps its room
   std::condition_variable wake;
 };
 
@@ -113,6 +121,8 @@ using Lock = std::unique_lock<std::mutex>;
 
 // The lock over every record above.
 std::mutex& WindowLock();
+// Whether the calling thread holds it.
+bool WindowLockHeldHere();
 // First use of the layer: built-in classes, the message box, the display.
 void EnsureInitialised();
 

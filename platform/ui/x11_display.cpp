@@ -159,17 +159,16 @@ class X11Display : public DisplayBackend {
     XFlush(display_);
   }
 
-  void Present(Window& w) override {
-    if (!w.native || !w.surface || !w.surface->ok()) return;
+  void Present(uintptr_t native, Surface& s) override {
+    if (!s.ok()) return;
     GdiGuard guard(GdiLock());
-    Surface& s = *w.surface;
     s.Flush();
     XImage* image = XCreateImage(
         display_, DefaultVisual(display_, screen_), 24, ZPixmap, 0,
         reinterpret_cast<char*>(s.Row(0)), static_cast<unsigned>(s.width()),
         static_cast<unsigned>(s.height()), 32, cairo_image_surface_get_stride(s.cairo()));
     if (!image) return;
-    XPutImage(display_, w.native, gc_, image, 0, 0, 0, 0, static_cast<unsigned>(s.width()),
+    XPutImage(display_, native, gc_, image, 0, 0, 0, 0, static_cast<unsigned>(s.width()),
               static_cast<unsigned>(s.height()));
     image->data = nullptr;  // the surface keeps its pixels
     XDestroyImage(image);

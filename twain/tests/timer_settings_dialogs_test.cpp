@@ -7,6 +7,7 @@
 #include "levelmeter/audiogauge.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/message.h"
 #include "platform/ui/responders.h"
 #include "platform/ui/window.h"
@@ -41,6 +42,30 @@ POINT PlaceOf(HWND dialog, int id) {
   POINT corner{rect.left, rect.top};
   ScreenToClient(dialog, &corner);
   return corner;
+}
+
+struct MarkerColours {
+  int red = 0;
+  int green = 0;
+};
+
+// The pure red and pure green pixels the marker control shows.
+MarkerColours ColoursOf(HWND dialog, int id) {
+  HWND marker = GetDlgItem(dialog, id);
+  UpdateWindow(marker);
+  RECT client{};
+  GetClientRect(marker, &client);
+  MarkerColours seen;
+  HDC dc = GetDC(marker);
+  for (int y = 0; y < client.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) {
+      const COLORREF pixel = GetPixel(dc, x, y);
+      if (pixel == RGB(255, 0, 0)) ++seen.red;
+      if (pixel == RGB(0, 255, 0)) ++seen.green;
+    }
+  }
+  ReleaseDC(marker, dc);
+  return seen;
 }
 
 class SettingsDialogs : public testing::Test {
@@ -147,6 +172,24 @@ struct SoundDriver {
     SendMessageA(dialog, endingMessage, ending, 0);
   }
 };
+
+// The note reads "Over red level", then "under green level": the marker of the green end is
+// green, the one of the red end red.
+TEST_F(SettingsDialogs, SoundReactionMarkersWearTheColoursOfTheirZones) {
+  MarkerColours low;
+  MarkerColours high;
+  auto driver = [&](HWND dialog) {
+    low = ColoursOf(dialog, kLowMarker);
+    high = ColoursOf(dialog, kHighMarker);
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  };
+  Drive(driver);
+  EXPECT_EQ(RunSoundReactionDialog(nullptr, source_.module()), 0);
+  EXPECT_GT(low.green, 0);
+  EXPECT_EQ(low.red, 0);
+  EXPECT_GT(high.red, 0);
+  EXPECT_EQ(high.green, 0);
+}
 
 TEST_F(SettingsDialogs, SoundReactionDialogOkKeepsTheNewValues) {
   ASSERT_EQ(lmSetLevelVal(1.5f), 1);

@@ -34,6 +34,18 @@ TEST(Drawing, AButtonShowsTheClassicFaceAndBevel) {
   DestroyWindow(host);
 }
 
+// The caption goes through the text layout under the GDI lock, which is never taken with the
+// window lock held: builds with assertions stop where that order is broken.
+TEST(Drawing, ACaptionedWindowShowsItsBarAndTitle) {
+  HWND host = CreateRecordingWindow("A caption", nullptr, WS_POPUP | WS_CAPTION | WS_VISIBLE);
+  SetWindowPos(host, nullptr, 0, 0, 200, 100, SWP_NOZORDER);
+  const Picture p = PictureOf(host);
+  const uint32_t bar = p.At(150, 8);
+  EXPECT_TRUE(bar == 0x000080u || bar == 0x808080u) << std::hex << bar;
+  EXPECT_GT(p.CountNot(bar, 3, 3, 100, 18), 20) << "no title in the bar";
+  DestroyWindow(host);
+}
+
 LRESULT InvertingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
     PAINTSTRUCT ps;
