@@ -1,0 +1,36 @@
+// The cameras the driver has attached, found the way the transport finds one: by which of the
+// device profiles' channel paths opens on each device number. The transport opens the first
+// channel that opens, so a client that wants a particular camera holds the others' channels
+// while the controller opens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/types.h"
+
+namespace lumo::capture {
+
+struct AttachedCamera {
+  int number = 0;       // the driver's device number
+  std::string channel;  // the channel path that opened
+  std::string model;    // the camera model of the profiles that open it, "LUMO-L1"
+};
+
+// In device-number order. A camera whose channel is in use is not found: its channel does not
+// open until its owner closes it.
+std::vector<AttachedCamera> ListAttachedCameras();
+
+// The channels of every camera in `cameras` but `chosen`, open for the life of this object.
+class OtherCamerasHeld {
+ public:
+  OtherCamerasHeld(const std::vector<AttachedCamera>& cameras, int chosen);
+  ~OtherCamerasHeld();
+  OtherCamerasHeld(const OtherCamerasHeld&) = delete;
+  OtherCamerasHeld& operator=(const OtherCamerasHeld&) = delete;
+
+ private:
+  std::vector<HANDLE> channels_;
+};
+
+}  // namespace lumo::capture

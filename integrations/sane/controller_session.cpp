@@ -1,0 +1,58 @@
+#include "integrations/sane/controller_session.h"
+
+#include <algorithm>
+
+#include "integrations/client/attached_cameras.h"
+#include "integrations/sane/debug_log.h"
+
+namespace lumo::sane {
+
+namespace {
+
+// What the bridge asks for: the transport may run its reader thread.
+constexpr int32_t kThreadPermission = 1;
+constexpr int32_t kReaderThreadInEffect = 2;
+
+// Only an open controller has a transport to answer.
+bool ControllerOpen(const capture::ControllerBinding& controller) {
+  int32_t mode = 0;
+  return controller.TransDLLSystemInfo(kReaderThreadInEffect, &mode) == 1;
+}
+
+}  // namespace
+
+std::mutex& ChannelProbeLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+SANE_Status ControllerSession::Open(const capture::ControllerBinding& controller, int cameraNumber,
+                                    std::unique_ptr<ControllerSession>* session) {
+  if (ControllerOpen(controller)) {
+    DebugLog(kDebugErrors, "the camera controller is open elsewhere in this program");
+    return SANE_STATUS_DEVICE_BUSY;
+  }
+  const std::lock_guard<std::mutex> lock(ChannelProbeLock());
+  const std::vector<capture::AttachedCamera> cameras = capture::ListAttachedCameras();
+  const bool present = std::any_of(cameras.begin(), cameras.end(), [&](const auto& camera) {
+    return camera.number == cameraNumber;
+  });
+  if (!present) {
+    DebugLog(kDebugErrors, "camera %d is not plugged in", cameraNumber);
+    return SANE_STATUS_IO_ERROR;
+  }
+  const capture::OtherCamerasHeld others(cameras, cameraNumber);
+  RECT picture{};
+  if (controller.OpenPlugIn(&picture, kThreadPermission) == 0) {
+    // Another user of the controller may have come first.
+    if (ControllerOpen(controller)) return SANE_STATUS_DEVICE_BUSY;
+    DebugLog(kDebugErrors, "camera %d does not open", cameraNumber);
+    return SANE_STATUS_IO_ERROR;
+  }
+  session->reset(new ControllerSession(controller));
+  return SANE_STATUS_GOOD;
+}
+
+ControllerSession::~ControllerSession() { controller_.ClosePlugIn(); }
+
+}  // namespace lumo::sane
