@@ -11,7 +11,8 @@ namespace lumo::capture {
 
 namespace {
 
-// Opened as the transport opens it; opening wakes the camera, closing puts it back to standby.
+// Opened as the transport opens it; opening a channel wakes the camera, closing puts it back to
+// standby.
 HANDLE OpenChannel(const std::string& path) {
   return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, 0, nullptr);
@@ -63,6 +64,15 @@ std::vector<AttachedCamera> ListAttachedCameras() {
     }
   }
   return cameras;
+}
+
+// The device itself opens without a channel, and opening it so touches nothing.
+bool StillAttached(const AttachedCamera& camera) {
+  const std::string device = camera.channel.substr(0, camera.channel.rfind('\\'));
+  const HANDLE handle = OpenChannel(device);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(handle);
+  return true;
 }
 
 OtherCamerasHeld::OtherCamerasHeld(const std::vector<AttachedCamera>& cameras, int chosen) {

@@ -21,6 +21,9 @@ struct AttachedCamera {
 // open until its owner closes it.
 std::vector<AttachedCamera> ListAttachedCameras();
 
+// True while the camera's device is attached, whether its channel is in use or not.
+bool StillAttached(const AttachedCamera& camera);
+
 // The channels of every camera in `cameras` but `chosen`, open for the life of this object.
 class OtherCamerasHeld {
  public:

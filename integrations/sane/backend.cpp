@@ -56,25 +56,26 @@ void Backend::Exit() {
   closing.reset();
 }
 
-// The cameras plugged now; the one this process has open is listed as it was when opened,
-// since its channel does not open for a probe.
+// The cameras plugged now; the one this process has open is listed as it was when opened while
+// it is attached, since its channel does not open for a probe during a scan.
 std::vector<Backend::ListedDevice> Backend::Scan() const {
   std::vector<capture::AttachedCamera> cameras;
   {
     const std::lock_guard<std::mutex> probe(ChannelProbeLock());
     cameras = capture::ListAttachedCameras();
   }
+  const CameraHandle* open = open_.get();
+  if (open != nullptr &&
+      std::none_of(cameras.begin(), cameras.end(),
+                   [&](const auto& camera) { return camera.number == open->Camera().number; }) &&
+      capture::StillAttached(open->Camera())) {
+    cameras.push_back(open->Camera());
+    std::sort(cameras.begin(), cameras.end(),
+              [](const auto& a, const auto& b) { return a.number < b.number; });
+  }
   std::vector<ListedDevice> devices;
   for (const capture::AttachedCamera& camera : cameras) {
-    devices.push_back({camera.number, DeviceName(camera.number), ModelName(camera.model)});
-  }
-  const CameraHandle* open = open_.get();
-  if (open != nullptr && std::none_of(devices.begin(), devices.end(), [&](const auto& device) {
-        return device.number == open->CameraNumber();
-      })) {
-    devices.push_back({open->CameraNumber(), DeviceName(open->CameraNumber()), open->Model()});
-    std::sort(devices.begin(), devices.end(),
-              [](const auto& a, const auto& b) { return a.number < b.number; });
+    devices.push_back({camera, DeviceName(camera.number), ModelName(camera.model)});
   }
   return devices;
 }
@@ -107,6 +108,19 @@ SANE_Status Backend::Open(SANE_String_Const name, SANE_Handle* handle) {
     DebugLog(kDebugErrors, "a Lumo camera is open in this program already");
     return SANE_STATUS_DEVICE_BUSY;
   }
+  if (controller_ == nullptr) {
+    std::string error;
+    controller_ = capture::ControllerBinding::Load(&error);
+    if (controller_ == nullptr) {
+      DebugLog(kDebugErrors, "%s", error.c_str());
+      return SANE_STATUS_IO_ERROR;
+    }
+  }
+  // A camera open elsewhere in the process has its channel taken, so no listing finds it.
+  if (ControllerInUse(*controller_)) {
+    DebugLog(kDebugErrors, "the camera controller is open elsewhere in this program");
+    return SANE_STATUS_DEVICE_BUSY;
+  }
   const std::vector<ListedDevice> devices = Scan();
   const std::string wanted = name != nullptr ? name : "";
   const auto device = std::find_if(devices.begin(), devices.end(), [&](const auto& listed) {
@@ -116,18 +130,10 @@ SANE_Status Backend::Open(SANE_String_Const name, SANE_Handle* handle) {
     DebugLog(kDebugErrors, "no Lumo camera \"%s\"", wanted.c_str());
     return SANE_STATUS_INVAL;
   }
-  if (controller_ == nullptr) {
-    std::string error;
-    controller_ = capture::ControllerBinding::Load(&error);
-    if (controller_ == nullptr) {
-      DebugLog(kDebugErrors, "%s", error.c_str());
-      return SANE_STATUS_IO_ERROR;
-    }
-  }
   const SANE_Status status =
-      CameraHandle::Open(*controller_, device->number, device->model, config_.warmUp, &open_);
+      CameraHandle::Open(*controller_, device->camera, device->model, config_.warmUp, &open_);
   if (status != SANE_STATUS_GOOD) return status;
-  DebugLog(kDebugScans, "opened camera %d, %s", device->number, device->model.c_str());
+  DebugLog(kDebugScans, "opened camera %d, %s", device->camera.number, device->model.c_str());
   openHandle_.store(open_.get());
   *handle = open_.get();
   return SANE_STATUS_GOOD;

@@ -30,7 +30,7 @@ class Backend {
 
  private:
   struct ListedDevice {
-    int number;
+    capture::AttachedCamera camera;
     std::string name;
     std::string model;
   };

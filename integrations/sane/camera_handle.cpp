@@ -13,34 +13,36 @@
 
 namespace lumo::sane {
 
-SANE_Status CameraHandle::Open(const capture::ControllerBinding& controller, int cameraNumber,
-                               std::string model, capture::WarmUpLimits limits,
+SANE_Status CameraHandle::Open(const capture::ControllerBinding& controller,
+                               capture::AttachedCamera camera, std::string model,
+                               capture::WarmUpLimits limits,
                                std::unique_ptr<CameraHandle>* handle) {
   CameraFacts facts;
   {
     std::unique_ptr<ControllerSession> session;
-    if (const SANE_Status status = ControllerSession::Open(controller, cameraNumber, &session);
+    if (const SANE_Status status = ControllerSession::Open(controller, camera.number, &session);
         status != SANE_STATUS_GOOD) {
       return status;
     }
     facts = ReadCameraFacts(controller);
   }
   if (facts.sizes.empty()) {
-    DebugLog(kDebugErrors, "camera %d offers no picture size", cameraNumber);
+    DebugLog(kDebugErrors, "camera %d offers no picture size", camera.number);
     return SANE_STATUS_IO_ERROR;
   }
   int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return SANE_STATUS_NO_MEM;
-  handle->reset(new CameraHandle(controller, cameraNumber, std::move(model), limits, facts, wake[0],
-                                 wake[1]));
+  handle->reset(new CameraHandle(controller, std::move(camera), std::move(model), limits, facts,
+                                 wake[0], wake[1]));
   return SANE_STATUS_GOOD;
 }
 
-CameraHandle::CameraHandle(const capture::ControllerBinding& controller, int cameraNumber,
-                           std::string model, capture::WarmUpLimits limits,
-                           const CameraFacts& facts, int wakeRead, int wakeWrite)
+CameraHandle::CameraHandle(const capture::ControllerBinding& controller,
+                           capture::AttachedCamera camera, std::string model,
+                           capture::WarmUpLimits limits, const CameraFacts& facts, int wakeRead,
+                           int wakeWrite)
     : controller_(controller),
-      cameraNumber_(cameraNumber),
+      camera_(std::move(camera)),
       model_(std::move(model)),
       limits_(limits),
       options_(facts),
@@ -87,7 +89,7 @@ SANE_Status CameraHandle::Start() {
   DrainWakes();
   delivered_ = 0;
   nonBlocking_ = false;
-  job_ = std::make_unique<StillJob>(controller_, cameraNumber_, settings, limits_, cancelled_,
+  job_ = std::make_unique<StillJob>(controller_, camera_.number, settings, limits_, cancelled_,
                                     wakeWrite_);
   const SANE_Status status = job_->WaitUntilStarted();
   if (status != SANE_STATUS_GOOD) job_.reset();

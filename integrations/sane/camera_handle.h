@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "integrations/client/attached_cameras.h"
 #include "integrations/client/controller_binding.h"
 #include "integrations/client/warm_up.h"
 #include "integrations/sane/option_set.h"
@@ -19,14 +20,14 @@ namespace lumo::sane {
 class CameraHandle {
  public:
   // Reads what the camera offers through a short open of the controller.
-  static SANE_Status Open(const capture::ControllerBinding& controller, int cameraNumber,
-                          std::string model, capture::WarmUpLimits limits,
-                          std::unique_ptr<CameraHandle>* handle);
+  static SANE_Status Open(const capture::ControllerBinding& controller,
+                          capture::AttachedCamera camera, std::string model,
+                          capture::WarmUpLimits limits, std::unique_ptr<CameraHandle>* handle);
   ~CameraHandle();
   CameraHandle(const CameraHandle&) = delete;
   CameraHandle& operator=(const CameraHandle&) = delete;
 
-  int CameraNumber() const { return cameraNumber_; }
+  const capture::AttachedCamera& Camera() const { return camera_; }
   const std::string& Model() const { return model_; }
 
   const SANE_Option_Descriptor* OptionDescriptor(SANE_Int option) const;
@@ -39,15 +40,16 @@ class CameraHandle {
   SANE_Status SelectFd(SANE_Int* fd) const;
 
  private:
-  CameraHandle(const capture::ControllerBinding& controller, int cameraNumber, std::string model,
-               capture::WarmUpLimits limits, const CameraFacts& facts, int wakeRead, int wakeWrite);
+  CameraHandle(const capture::ControllerBinding& controller, capture::AttachedCamera camera,
+               std::string model, capture::WarmUpLimits limits, const CameraFacts& facts,
+               int wakeRead, int wakeWrite);
   bool Scanning() const;
   void DrainWakes() const;
   // Blocks until the job has finished or the scan is cancelled; false when waiting failed.
   bool AwaitJob() const;
 
   const capture::ControllerBinding& controller_;
-  const int cameraNumber_;
+  const capture::AttachedCamera camera_;
   const std::string model_;
   const capture::WarmUpLimits limits_;
   OptionSet options_;

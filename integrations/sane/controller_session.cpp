@@ -13,13 +13,13 @@ namespace {
 constexpr int32_t kThreadPermission = 1;
 constexpr int32_t kReaderThreadInEffect = 2;
 
+}  // namespace
+
 // Only an open controller has a transport to answer.
-bool ControllerOpen(const capture::ControllerBinding& controller) {
+bool ControllerInUse(const capture::ControllerBinding& controller) {
   int32_t mode = 0;
   return controller.TransDLLSystemInfo(kReaderThreadInEffect, &mode) == 1;
 }
-
-}  // namespace
 
 std::mutex& ChannelProbeLock() {
   static std::mutex lock;
@@ -28,7 +28,7 @@ std::mutex& ChannelProbeLock() {
 
 SANE_Status ControllerSession::Open(const capture::ControllerBinding& controller, int cameraNumber,
                                     std::unique_ptr<ControllerSession>* session) {
-  if (ControllerOpen(controller)) {
+  if (ControllerInUse(controller)) {
     DebugLog(kDebugErrors, "the camera controller is open elsewhere in this program");
     return SANE_STATUS_DEVICE_BUSY;
   }
@@ -45,7 +45,7 @@ SANE_Status ControllerSession::Open(const capture::ControllerBinding& controller
   RECT picture{};
   if (controller.OpenPlugIn(&picture, kThreadPermission) == 0) {
     // Another user of the controller may have come first.
-    if (ControllerOpen(controller)) return SANE_STATUS_DEVICE_BUSY;
+    if (ControllerInUse(controller)) return SANE_STATUS_DEVICE_BUSY;
     DebugLog(kDebugErrors, "camera %d does not open", cameraNumber);
     return SANE_STATUS_IO_ERROR;
   }

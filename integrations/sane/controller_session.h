@@ -29,6 +29,9 @@ class ControllerSession {
   const capture::ControllerBinding& controller_;
 };
 
+// True while the process's controller is open, by this backend or another of its users.
+bool ControllerInUse(const capture::ControllerBinding& controller);
+
 // Held while camera channels are tried: by the listing, and by an open that holds the others.
 std::mutex& ChannelProbeLock();
 

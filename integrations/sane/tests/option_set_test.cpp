@@ -195,9 +195,9 @@ TEST(OptionSet, NumbersAreClampedIntoTheirRangeAndReportedInexact) {
     SANE_Word given;
     SANE_Word kept;
   };
-  for (const Case& c : {Case{kBrightness, 300, 255}, Case{kBrightness, -5, 0},
-                        Case{kBrightness, 128, 128}, Case{kTopLeftX, 400, 320},
-                        Case{kBottomRightY, -1, 0}, Case{kBottomRightY, 240, 240}}) {
+  for (const Case& c :
+       {Case{kBrightness, 300, 255}, Case{kBrightness, -5, 0}, Case{kBrightness, 128, 128},
+        Case{kTopLeftX, 400, 320}, Case{kBottomRightY, -1, 0}, Case{kBottomRightY, 240, 240}}) {
     SANE_Status status;
     const SANE_Int info = SetWord(options, c.option, c.given, &status);
     EXPECT_EQ(status, SANE_STATUS_GOOD);
@@ -305,8 +305,7 @@ TEST(OptionSet, BrightnessIsATargetUntilSetToAutomatic) {
   ExposureChoice exposure = options.Settings().source.exposure;
   EXPECT_FALSE(exposure.builtInTarget);
   EXPECT_EQ(exposure.brightness, 120);
-  EXPECT_EQ(options.Control(kBrightness, SANE_ACTION_SET_AUTO, nullptr, nullptr),
-            SANE_STATUS_GOOD);
+  EXPECT_EQ(options.Control(kBrightness, SANE_ACTION_SET_AUTO, nullptr, nullptr), SANE_STATUS_GOOD);
   EXPECT_TRUE(options.Settings().source.exposure.builtInTarget);
 }
 
