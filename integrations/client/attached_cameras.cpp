@@ -75,15 +75,15 @@ bool StillAttached(const AttachedCamera& camera) {
   return true;
 }
 
-OtherCamerasHeld::OtherCamerasHeld(const std::vector<AttachedCamera>& cameras, int chosen) {
+EarlierCamerasHeld::EarlierCamerasHeld(const std::vector<AttachedCamera>& cameras, int chosen) {
   for (const AttachedCamera& camera : cameras) {
-    if (camera.number == chosen) continue;
+    if (camera.number >= chosen) continue;
     const HANDLE channel = OpenChannel(camera.channel);
     if (channel != INVALID_HANDLE_VALUE) channels_.push_back(channel);
   }
 }
 
-OtherCamerasHeld::~OtherCamerasHeld() {
+EarlierCamerasHeld::~EarlierCamerasHeld() {
   for (HANDLE channel : channels_) CloseHandle(channel);
 }
 

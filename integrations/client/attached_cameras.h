@@ -1,7 +1,7 @@
 // The cameras the driver has attached, found the way the transport finds one: by which of the
-// device profiles' channel paths opens on each device number. The transport opens the first
-// channel that opens, so a client that wants a particular camera holds the others' channels
-// while the controller opens.
+// device profiles' channel paths opens on each device number. The transport's scan goes by device
+// number and opens the first channel that opens, so a client that wants a later camera holds the
+// channels of the cameras before it while the controller opens.
 #pragma once
 
 #include <string>
@@ -24,13 +24,15 @@ std::vector<AttachedCamera> ListAttachedCameras();
 // True while the camera's device is attached, whether its channel is in use or not.
 bool StillAttached(const AttachedCamera& camera);
 
-// The channels of every camera in `cameras` but `chosen`, open for the life of this object.
-class OtherCamerasHeld {
+// The channels of the cameras in `cameras` numbered below `chosen`, open for the life of this
+// object. A held camera is configured, so it takes its share of the bus: a camera that has only
+// isochronous settings may find too little left to open.
+class EarlierCamerasHeld {
  public:
-  OtherCamerasHeld(const std::vector<AttachedCamera>& cameras, int chosen);
-  ~OtherCamerasHeld();
-  OtherCamerasHeld(const OtherCamerasHeld&) = delete;
-  OtherCamerasHeld& operator=(const OtherCamerasHeld&) = delete;
+  EarlierCamerasHeld(const std::vector<AttachedCamera>& cameras, int chosen);
+  ~EarlierCamerasHeld();
+  EarlierCamerasHeld(const EarlierCamerasHeld&) = delete;
+  EarlierCamerasHeld& operator=(const EarlierCamerasHeld&) = delete;
 
  private:
   std::vector<HANDLE> channels_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "integrations/client/attached_cameras.h"
+#include "integrations/client/camera_identity.h"
 #include "integrations/sane/debug_log.h"
 
 namespace lumo::sane {
@@ -34,22 +35,33 @@ SANE_Status ControllerSession::Open(const capture::ControllerBinding& controller
   }
   const std::lock_guard<std::mutex> lock(ChannelProbeLock());
   const std::vector<capture::AttachedCamera> cameras = capture::ListAttachedCameras();
-  const bool present = std::any_of(cameras.begin(), cameras.end(), [&](const auto& camera) {
-    return camera.number == cameraNumber;
+  const auto camera = std::find_if(cameras.begin(), cameras.end(), [&](const auto& attached) {
+    return attached.number == cameraNumber;
   });
-  if (!present) {
+  if (camera == cameras.end()) {
     DebugLog(kDebugErrors, "camera %d is not plugged in", cameraNumber);
     return SANE_STATUS_IO_ERROR;
   }
-  const capture::OtherCamerasHeld others(cameras, cameraNumber);
-  RECT picture{};
-  if (controller.OpenPlugIn(&picture, kThreadPermission) == 0) {
-    // Another user of the controller may have come first.
-    if (ControllerInUse(controller)) return SANE_STATUS_DEVICE_BUSY;
-    DebugLog(kDebugErrors, "camera %d does not open", cameraNumber);
-    return SANE_STATUS_IO_ERROR;
+  {
+    const capture::EarlierCamerasHeld earlier(cameras, cameraNumber);
+    RECT picture{};
+    if (controller.OpenPlugIn(&picture, kThreadPermission) == 0) {
+      // Another user of the controller may have come first.
+      if (ControllerInUse(controller)) return SANE_STATUS_DEVICE_BUSY;
+      DebugLog(kDebugErrors, "camera %d does not open%s", cameraNumber,
+               camera != cameras.begin() ? " while the cameras before it are held open" : "");
+      return SANE_STATUS_IO_ERROR;
+    }
   }
   session->reset(new ControllerSession(controller));
+  // The transport's own settings may name a profile that this camera does not answer to.
+  if (const std::string opened = capture::IdentifyCamera(controller).device;
+      opened != camera->channel) {
+    DebugLog(kDebugErrors, "the transport's settings opened %s instead of camera %d",
+             opened.c_str(), cameraNumber);
+    session->reset();
+    return SANE_STATUS_IO_ERROR;
+  }
   return SANE_STATUS_GOOD;
 }
 

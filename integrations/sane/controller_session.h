@@ -1,6 +1,6 @@
 // The controller opened on one chosen camera, closed again on every way out. The process has one
-// controller; the transport opens the first camera channel that opens, so the other cameras'
-// channels are held while it opens.
+// controller; the transport opens the first camera channel that opens, so the channels of the
+// cameras before the chosen one are held while it opens.
 #pragma once
 
 #include <sane/sane.h>

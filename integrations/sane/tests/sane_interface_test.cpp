@@ -73,6 +73,18 @@ TEST(SaneInterface, EveryAttachedCameraIsListedAndEachCanBeChosen) {
   }
 }
 
+// Holding the L1 open leaves the S1 behind it too little of the bus; the open must fail rather
+// than fall through to the camera after it.
+TEST(SaneInterface, ACameraThatCannotOpenBesideTheOnesBeforeItIsNotReplacedByAnother) {
+  PluggedCameras cameras({"L1", "S1", "S2"});
+  InitialisedBackend backend;
+  SANE_Handle handle = nullptr;
+  EXPECT_EQ(sane_lumo_open("1", &handle), SANE_STATUS_IO_ERROR);
+  EXPECT_EQ(cameras.FramesSent(2), 0u);
+  ASSERT_EQ(sane_lumo_open("2", &handle), SANE_STATUS_GOOD);
+  sane_lumo_close(handle);
+}
+
 TEST(SaneInterface, ReadsDeliverThePictureInAnyBufferSize) {
   PluggedCameras cameras({"S1"});
   InitialisedBackend backend;
