@@ -6,18 +6,10 @@
 
 #include <vector>
 
+#include "tests/capture_harness.h"
+
 namespace lumo::capture {
 namespace {
-
-BITMAPINFOHEADER Header(int32_t width, int32_t height, uint16_t bits) {
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof header;
-  header.biWidth = width;
-  header.biHeight = height;
-  header.biPlanes = 1;
-  header.biBitCount = bits;
-  return header;
-}
 
 // Every pixel's colour names its place: red the column, green the line from the top, blue 7.
 void Paint(DibPicture& picture) {
@@ -46,7 +38,7 @@ void Paint(DibPicture& picture) {
 TEST(TopDownCopy, CopiesTheAreaTopLineFirstAsRedGreenBlueOrGrey) {
   // Widths that leave padding at the end of every row.
   for (uint16_t bits : {8, 16, 24}) {
-    DibPicture picture(Header(7, 5, bits));
+    DibPicture picture(test::DestinationHeader(7, 5, bits));
     Paint(picture);
     const PictureArea area{2, 1, 3, 3};
     const int samples = SamplesPerPixel(picture);

@@ -30,22 +30,23 @@ SANE_Int StringListSize(const SANE_String_Const* list) {
   return static_cast<SANE_Int>(longest + 1);
 }
 
-SANE_Option_Descriptor Group(SANE_String_Const name, SANE_String_Const title) {
-  SANE_Option_Descriptor d{};
-  d.name = name;
-  d.title = title;
-  d.desc = "";
-  d.type = SANE_TYPE_GROUP;
-  return d;
-}
-
-SANE_Option_Descriptor Word(SANE_String_Const name, SANE_String_Const title, SANE_String_Const desc,
-                            SANE_Value_Type type, SANE_Unit unit) {
+SANE_Option_Descriptor Described(SANE_String_Const name, SANE_String_Const title,
+                                 SANE_String_Const desc, SANE_Value_Type type) {
   SANE_Option_Descriptor d{};
   d.name = name;
   d.title = title;
   d.desc = desc;
   d.type = type;
+  return d;
+}
+
+SANE_Option_Descriptor Group(SANE_String_Const name, SANE_String_Const title) {
+  return Described(name, title, "", SANE_TYPE_GROUP);
+}
+
+SANE_Option_Descriptor Word(SANE_String_Const name, SANE_String_Const title, SANE_String_Const desc,
+                            SANE_Value_Type type, SANE_Unit unit) {
+  SANE_Option_Descriptor d = Described(name, title, desc, type);
   d.unit = unit;
   d.size = sizeof(SANE_Word);
   d.cap = kSettable;
@@ -62,11 +63,7 @@ SANE_Option_Descriptor Ranged(SANE_String_Const name, SANE_String_Const title,
 
 SANE_Option_Descriptor Listed(SANE_String_Const name, SANE_String_Const title,
                               SANE_String_Const desc, const SANE_String_Const* list) {
-  SANE_Option_Descriptor d{};
-  d.name = name;
-  d.title = title;
-  d.desc = desc;
-  d.type = SANE_TYPE_STRING;
+  SANE_Option_Descriptor d = Described(name, title, desc, SANE_TYPE_STRING);
   d.size = StringListSize(list);
   d.cap = kSettable;
   d.constraint_type = SANE_CONSTRAINT_STRING_LIST;
