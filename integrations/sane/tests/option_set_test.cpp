@@ -168,7 +168,7 @@ TEST(OptionSet, RefusesWhatNoOptionTakes) {
            Case{"no value to set", kPreview, SANE_ACTION_SET_VALUE, nullptr},
            Case{"automatic without the capability", kShutter, SANE_ACTION_SET_AUTO, nullptr},
            Case{"automatic preview", kPreview, SANE_ACTION_SET_AUTO, nullptr},
-           Case{"unknown action", kPreview, static_cast<SANE_Action>(7), &word},
+           Case{"unknown action", kPreview, static_cast<SANE_Action>(3), &word},
            Case{"inactive shutter read", kShutter, SANE_ACTION_GET_VALUE, &word},
            Case{"inactive shutter set", kShutter, SANE_ACTION_SET_VALUE, &word},
        }) {
