@@ -131,7 +131,7 @@ SANE_Status Backend::Open(SANE_String_Const name, SANE_Handle* handle) {
     return SANE_STATUS_INVAL;
   }
   const SANE_Status status =
-      CameraHandle::Open(*controller_, device->camera, device->model, config_.warmUp, &open_);
+      CameraHandle::Open(*controller_, device->camera, config_.warmUp, &open_);
   if (status != SANE_STATUS_GOOD) return status;
   DebugLog(kDebugScans, "opened camera %d, %s", device->camera.number, device->model.c_str());
   openHandle_.store(open_.get());

@@ -14,8 +14,7 @@
 namespace lumo::sane {
 
 SANE_Status CameraHandle::Open(const capture::ControllerBinding& controller,
-                               capture::AttachedCamera camera, std::string model,
-                               capture::WarmUpLimits limits,
+                               capture::AttachedCamera camera, capture::WarmUpLimits limits,
                                std::unique_ptr<CameraHandle>* handle) {
   CameraFacts facts;
   {
@@ -32,18 +31,15 @@ SANE_Status CameraHandle::Open(const capture::ControllerBinding& controller,
   }
   int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return SANE_STATUS_NO_MEM;
-  handle->reset(new CameraHandle(controller, std::move(camera), std::move(model), limits, facts,
-                                 wake[0], wake[1]));
+  handle->reset(new CameraHandle(controller, std::move(camera), limits, facts, wake[0], wake[1]));
   return SANE_STATUS_GOOD;
 }
 
 CameraHandle::CameraHandle(const capture::ControllerBinding& controller,
-                           capture::AttachedCamera camera, std::string model,
-                           capture::WarmUpLimits limits, const CameraFacts& facts, int wakeRead,
-                           int wakeWrite)
+                           capture::AttachedCamera camera, capture::WarmUpLimits limits,
+                           const CameraFacts& facts, int wakeRead, int wakeWrite)
     : controller_(controller),
       camera_(std::move(camera)),
-      model_(std::move(model)),
       limits_(limits),
       options_(facts),
       wakeRead_(wakeRead),

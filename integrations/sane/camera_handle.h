@@ -21,14 +21,13 @@ class CameraHandle {
  public:
   // Reads what the camera offers through a short open of the controller.
   static SANE_Status Open(const capture::ControllerBinding& controller,
-                          capture::AttachedCamera camera, std::string model,
-                          capture::WarmUpLimits limits, std::unique_ptr<CameraHandle>* handle);
+                          capture::AttachedCamera camera, capture::WarmUpLimits limits,
+                          std::unique_ptr<CameraHandle>* handle);
   ~CameraHandle();
   CameraHandle(const CameraHandle&) = delete;
   CameraHandle& operator=(const CameraHandle&) = delete;
 
   const capture::AttachedCamera& Camera() const { return camera_; }
-  const std::string& Model() const { return model_; }
 
   const SANE_Option_Descriptor* OptionDescriptor(SANE_Int option) const;
   SANE_Status ControlOption(SANE_Int option, SANE_Action action, void* value, SANE_Int* info);
@@ -41,8 +40,7 @@ class CameraHandle {
 
  private:
   CameraHandle(const capture::ControllerBinding& controller, capture::AttachedCamera camera,
-               std::string model, capture::WarmUpLimits limits, const CameraFacts& facts,
-               int wakeRead, int wakeWrite);
+               capture::WarmUpLimits limits, const CameraFacts& facts, int wakeRead, int wakeWrite);
   bool Scanning() const;
   void DrainWakes() const;
   // Blocks until the job has finished or the scan is cancelled; false when waiting failed.
@@ -50,7 +48,6 @@ class CameraHandle {
 
   const capture::ControllerBinding& controller_;
   const capture::AttachedCamera camera_;
-  const std::string model_;
   const capture::WarmUpLimits limits_;
   OptionSet options_;
   const int wakeRead_;
