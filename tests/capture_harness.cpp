@@ -106,7 +106,7 @@ BITMAPINFOHEADER DestinationHeader(int32_t width, int32_t height, uint16_t bits,
 
 std::vector<PictureSize> OfferedSizes() {
   std::vector<PictureSize> sizes;
-  for (const capture::OfferedSize& size : capture::OfferedSizes(Controller())) {
+  for (const capture::PictureSize& size : capture::OfferedSizes(Controller())) {
     sizes.push_back({size.width, size.height});
   }
   return sizes;

@@ -41,6 +41,7 @@ std::unique_ptr<ControllerBinding> ControllerBinding::Load(std::string* error) {
   bind(plug, plugFile, "GetDestFormat", &b->GetDestFormat);
   bind(plug, plugFile, "_GetNumberOfVideoSize@0", &b->GetNumberOfVideoSize);
   bind(plug, plugFile, "_GetCCDInformation@8", &b->GetCCDInformation);
+  bind(plug, plugFile, "cfa", &b->cfa);
   bind(b->colour_, "LUMOCLR.DLL", "GetCSVideoSource", &b->GetCSVideoSource);
   bind(b->colour_, "LUMOCLR.DLL", "GetCSVideoFormat", &b->GetCSVideoFormat);
   bind(b->colour_, "LUMOCLR.DLL", "SetCSVideoSource", &b->SetCSVideoSource);

@@ -37,6 +37,8 @@ class ControllerBinding {
   decltype(&::GetCSVideoFormat) GetCSVideoFormat = nullptr;
   // A changed source record acts on the next frame, as the Video Source dialog's changes do.
   decltype(&::SetCSVideoSource) SetCSVideoSource = nullptr;
+  // The open camera's colour-filter type (512 luminance/colour difference, 768 Bayer).
+  const int32_t* cfa = nullptr;
 
  private:
   ControllerBinding() = default;

@@ -35,7 +35,7 @@ std::optional<CameraDescription> DescribeCamera(bool* busy) {
   description.dosName = DosNameOf(identity.device);
   description.model = identity.profile;
   description.caps = CameraCaps(capture::OfferedSizes(controller),
-                                {stored.biWidth, stored.biHeight}, stored.biBitCount);
+                                {stored.biWidth, stored.biHeight, {}}, stored.biBitCount);
   return description;
 }
 

@@ -333,7 +333,7 @@ gboolean Start(GstBaseSrc* base) {
   BITMAPINFOHEADER stored{};
   controller.InitDestBIHeader(&stored);
   GstCaps* caps = lumo::gst::CameraCaps(lumo::capture::OfferedSizes(controller),
-                                        {stored.biWidth, stored.biHeight}, stored.biBitCount);
+                                        {stored.biWidth, stored.biHeight, {}}, stored.biBitCount);
   s->camera = std::move(camera);
   s->meter.Reset();
   s->latency = GST_CLOCK_TIME_NONE;

@@ -16,7 +16,7 @@ GstStructure* VariableRateStructure() {
                            GST_TYPE_FRACTION_RANGE, 0, 1, G_MAXINT, 1, nullptr);
 }
 
-GstStructure* SizeStructure(const capture::OfferedSize& size, GstVideoFormat format) {
+GstStructure* SizeStructure(const capture::PictureSize& size, GstVideoFormat format) {
   GstStructure* s = VariableRateStructure();
   gst_structure_set(s, "format", G_TYPE_STRING, gst_video_format_to_string(format), "width",
                     G_TYPE_INT, size.width, "height", G_TYPE_INT, size.height, nullptr);
@@ -51,15 +51,15 @@ GstCaps* TemplateCaps() {
   return caps;
 }
 
-GstCaps* CameraCaps(const std::vector<capture::OfferedSize>& sizes,
-                    const capture::OfferedSize& preferredSize, uint16_t preferredBits) {
+GstCaps* CameraCaps(const std::vector<capture::PictureSize>& sizes,
+                    const capture::PictureSize& preferredSize, uint16_t preferredBits) {
   GstCaps* caps = gst_caps_new_empty();
   const GstVideoFormat preferredFormat = FormatFor(preferredBits);
   if (preferredFormat != GST_VIDEO_FORMAT_UNKNOWN) {
     gst_caps_append_structure(caps, SizeStructure(preferredSize, preferredFormat));
   }
   for (const Depth& depth : kDepths) {
-    for (const capture::OfferedSize& size : sizes) {
+    for (const capture::PictureSize& size : sizes) {
       // Merging leaves out the preferred one's repeat and keeps the order.
       caps = gst_caps_merge_structure(caps, SizeStructure(size, depth.format));
     }

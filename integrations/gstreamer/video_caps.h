@@ -19,7 +19,7 @@ std::optional<uint16_t> BitsFor(GstVideoFormat format);
 // Any size at any of the depths: what the element offers before a camera is open.
 GstCaps* TemplateCaps();
 // `preferred` (the stored format) first, then every size at each depth.
-GstCaps* CameraCaps(const std::vector<capture::OfferedSize>& sizes,
-                    const capture::OfferedSize& preferredSize, uint16_t preferredBits);
+GstCaps* CameraCaps(const std::vector<capture::PictureSize>& sizes,
+                    const capture::PictureSize& preferredSize, uint16_t preferredBits);
 
 }  // namespace lumo::gst
