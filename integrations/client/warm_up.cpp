@@ -10,7 +10,7 @@ WarmUpResult WarmUp(const ControllerBinding& controller, FrameStream& stream,
   while (!exposure.Settled() && outcome.skipped < limits.maxFrames && !stop.load() &&
          std::chrono::steady_clock::now() < deadline) {
     outcome.result = stream.Next();
-    if (outcome.result == FrameStream::Result::kFailed) return outcome;
+    if (outcome.result != FrameStream::Result::kNew) return outcome;
     exposure.Add(CurrentExposure(controller));
     ++outcome.skipped;
   }
