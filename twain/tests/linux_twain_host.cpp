@@ -110,7 +110,8 @@ std::optional<TW_UINT32> LinuxTwainHost::GetOneValue(TW_UINT16 cap) {
   std::memcpy(&value, manager_.DSM_MemLock(capability.hContainer), sizeof value);
   manager_.DSM_MemUnlock(capability.hContainer);
   manager_.DSM_MemFree(capability.hContainer);
-  return value.Item;
+  const TW_UINT32 item = value.Item;  // packed: read by value
+  return item;
 }
 
 bool LinuxTwainHost::WaitForNotification(TW_UINT16 msg) {
