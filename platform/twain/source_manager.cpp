@@ -267,16 +267,17 @@ TW_UINT16 SourceManager::OpenDataSource(TW_IDENTITY* origin, TW_IDENTITY* wanted
   return TWRC_SUCCESS;
 }
 
+DSENTRYPROC SourceManager::EntryOf(TW_UINT32 application_id, TW_UINT32 source_id) {
+  std::lock_guard lock(mutex_);
+  auto found = sources_.find(source_id);
+  if (found == sources_.end() || found->second->application_id != application_id) return nullptr;
+  return found->second->entry;
+}
+
 TW_UINT16 SourceManager::CloseDataSource(TW_IDENTITY* origin, TW_IDENTITY* identity) {
   const TW_UINT32 source_id = IdOf(identity);
-  DSENTRYPROC entry = nullptr;
-  {
-    std::lock_guard lock(mutex_);
-    auto found = sources_.find(source_id);
-    if (found == sources_.end() || found->second->application_id != IdOf(origin))
-      return FailLocked(IdOf(origin), TWCC_NODS);
-    entry = found->second->entry;
-  }
+  const DSENTRYPROC entry = EntryOf(IdOf(origin), source_id);
+  if (entry == nullptr) return Fail(IdOf(origin), TWCC_NODS);
   const TW_UINT16 result = entry(origin, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, identity);
   if (result != TWRC_SUCCESS) return result;
   HMODULE module = nullptr;
@@ -359,14 +360,8 @@ TW_UINT16 SourceManager::ToSource(TW_IDENTITY* origin, TW_IDENTITY* destination,
   if (dg == DG_CONTROL && (dat == DAT_CALLBACK || dat == DAT_CALLBACK2))
     return RegisterCallback(origin, destination, dat, msg, data);
   const TW_UINT32 source_id = IdOf(destination);
-  DSENTRYPROC entry = nullptr;
-  {
-    std::lock_guard lock(mutex_);
-    auto found = sources_.find(source_id);
-    if (found == sources_.end() || found->second->application_id != IdOf(origin))
-      return FailLocked(IdOf(origin), TWCC_BADDEST);
-    entry = found->second->entry;
-  }
+  const DSENTRYPROC entry = EntryOf(IdOf(origin), source_id);
+  if (entry == nullptr) return Fail(IdOf(origin), TWCC_BADDEST);
   const TW_UINT16 result = entry(origin, dg, dat, msg, data);
   const bool processing = dg == DG_CONTROL && dat == DAT_EVENT && msg == MSG_PROCESSEVENT;
   if (!processing || result == TWRC_DSEVENT || data == nullptr) return result;

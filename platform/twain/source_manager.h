@@ -74,6 +74,8 @@ class SourceManager {
   template <typename Accept>
   bool FindSource(TW_IDENTITY* origin, Accept accept, std::string* path, TW_IDENTITY* identity);
   bool IsOpen(const std::string& path);
+  // The entry of a source the application opened; null for any other.
+  DSENTRYPROC EntryOf(TW_UINT32 application_id, TW_UINT32 source_id);
   // The application's condition becomes `condition` (the unconnected one when it has not opened
   // the manager); TWRC_FAILURE.
   TW_UINT16 Fail(TW_UINT32 application_id, TW_UINT16 condition);

@@ -48,6 +48,13 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Lumo32.ds as a manager loads it: its DS_Entry, null (and the test failed) when it is missing.
+DSENTRYPROC EntryOf(const lumo::test::StagedLibrary& library) {
+  DSENTRYPROC entry = nullptr;
+  library.Bind("DS_Entry", entry);
+  return entry;
+}
+
 class LinuxHostTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -237,8 +244,7 @@ TW_UINT16 StubManagerEntry(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32, TW_UINT16, TW_
 // TWAIN 2 source its entry point before it opens it.
 TEST(Lumo32Entry, AnswersTheManagersBrowseAndTakesItsEntryPointOnlyBeforeOpening) {
   lumo::test::StagedLibrary library("twain_32/Lumo32.ds");
-  DSENTRYPROC entry = nullptr;
-  library.Bind("DS_Entry", entry);
+  const DSENTRYPROC entry = EntryOf(library);
   ASSERT_NE(entry, nullptr);
   TW_IDENTITY identity{};
   ASSERT_EQ(entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity), TWRC_SUCCESS);
@@ -298,8 +304,7 @@ TEST(Lumo32WindowThread, LibraryStaysLoadedWhileItsWindowThreadRuns) {
   HWND window = nullptr;
   {
     lumo::test::StagedLibrary library("twain_32/Lumo32.ds");
-    DSENTRYPROC entry = nullptr;
-    library.Bind("DS_Entry", entry);
+    const DSENTRYPROC entry = EntryOf(library);
     ASSERT_NE(entry, nullptr);
     TW_IDENTITY source{};
     ASSERT_EQ(entry(&application, DG_CONTROL, DAT_IDENTITY, MSG_GET, &source), TWRC_SUCCESS);
@@ -315,8 +320,7 @@ TEST(Lumo32WindowThread, LibraryStaysLoadedWhileItsWindowThreadRuns) {
   EXPECT_STREQ(title, kLumo32Name);
 
   lumo::test::StagedLibrary again("twain_32/Lumo32.ds");
-  DSENTRYPROC entry = nullptr;
-  again.Bind("DS_Entry", entry);
+  const DSENTRYPROC entry = EntryOf(again);
   ASSERT_NE(entry, nullptr);
   TW_IDENTITY seen{};
   ASSERT_EQ(entry(&application, DG_CONTROL, DAT_IDENTITY, MSG_GET, &seen), TWRC_SUCCESS);
