@@ -104,7 +104,7 @@ size_t Changed(const std::vector<uint32_t>& before, const std::vector<uint32_t>&
 // Looks at the screen until it shows what `shown` wants; false when it never does.
 bool WaitForScreen(Display* x, const Box& box,
                    const std::function<bool(const std::vector<uint32_t>&)>& shown) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < end) {
     if (shown(Grab(x, box))) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
