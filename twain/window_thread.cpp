@@ -94,8 +94,7 @@ WindowThread::WindowThread() : module_(ReferenceToThisLibrary()) {
       ready.set_value(window);
       if (window == nullptr) return;
       PumpMessages();
-      // Whatever the calls left behind ends with the thread.
-      if (IsWindow(window)) DestroyWindow(window);
+      DestroyWindow(window);
     });
   } catch (...) {
     return;
