@@ -54,5 +54,12 @@ fuzz: setup
 	@cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j $(JOBS)
 	@for fuzzer in build/fuzz/fuzz/*; do echo "== $$fuzzer"; $$fuzzer -max_total_time=$(FUZZ_SECONDS) || exit 1; done
 
+# The release build laid out under PREFIX (see cmake/Lumo.cmake); DESTDIR stages it elsewhere.
+PREFIX ?= /usr/local
+.PHONY: install
+install: setup
+	@cmake --preset release >/dev/null && cmake --build --preset release -j $(JOBS)
+	@cmake --install build/release --prefix $(PREFIX)
+
 clean:
 	rm -rf build

@@ -10,6 +10,19 @@ set(LUMO_LIBDIR ${LUMO_STAGE}/lib/lumo)
 set(LUMO_BINDIR ${LUMO_STAGE}/bin)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${LUMO_BINDIR})
 
+# Installation (`cmake --install build/<preset> --prefix P`, `make install PREFIX=P`) lays the
+# staged tree out under P, and the TWAIN source's folder once more where a TWAIN source manager
+# on Linux looks for sources:
+#   P/lib/lumo/            as staged (the twain_32 folder and the plug-in folder included)
+#   P/lib/twain/lumo/      lib/lumo/twain_32 again, as real files: the manager skips links
+#   P/bin/                 the programs
+# Platform libraries and modules install themselves, except modules built under a tests/ folder;
+# programs are named to lumo_install_programs. Everything else installs with install() and
+# these destinations. Installed files find their dependencies through their RUNPATH alone.
+set(LUMO_INSTALL_LIBDIR lib/lumo)
+set(LUMO_INSTALL_TWAINDIR lib/twain/lumo)
+set(LUMO_INSTALL_BINDIR bin)
+
 add_library(lumo_options INTERFACE)
 target_compile_options(lumo_options INTERFACE -Wall -Wextra)
 if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "0")
@@ -64,6 +77,12 @@ function(lumo_add_platform_library name)
     INSTALL_RPATH "$ORIGIN"
     BUILD_WITH_INSTALL_RPATH ON)
   target_link_options(${name} PRIVATE ${LUMO_NO_UNDEFINED})
+  install(TARGETS ${name} LIBRARY DESTINATION ${LUMO_INSTALL_LIBDIR})
+endfunction()
+
+# Programs of bin/: found by their RUNPATH $ORIGIN/../lib/lumo, in the stage and installed alike.
+function(lumo_install_programs)
+  install(TARGETS ${ARGN} RUNTIME DESTINATION ${LUMO_INSTALL_BINDIR})
 endfunction()
 
 # Reads an export table file: one export a line, "<ordinal> <given name> [DATA]", '#' starts a
@@ -159,9 +178,16 @@ function(lumo_add_module name)
   add_library(${name} SHARED ${ARG_SOURCES} ${module_source})
   target_link_libraries(${name} PRIVATE lumo_options lumo_base ${ARG_LINK})
   target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+  set(install_dirs ${LUMO_INSTALL_LIBDIR})
   if(ARG_DIR)
     set(outdir ${LUMO_LIBDIR}/${ARG_DIR})
     set(rpath "$ORIGIN:$ORIGIN/..")
+    set(install_dirs ${LUMO_INSTALL_LIBDIR}/${ARG_DIR})
+    if(ARG_DIR STREQUAL "twain_32")
+      # The copy in lib/twain/lumo reaches the platform libraries in lib/lumo.
+      string(APPEND rpath ":$ORIGIN/../../lumo")
+      list(APPEND install_dirs ${LUMO_INSTALL_TWAINDIR})
+    endif()
   else()
     set(outdir ${LUMO_LIBDIR})
     set(rpath "$ORIGIN")
@@ -175,6 +201,14 @@ function(lumo_add_module name)
     BUILD_WITH_INSTALL_RPATH ON
     LINK_DEPENDS ${version_script})
   target_link_options(${name} PRIVATE ${LUMO_NO_UNDEFINED} -Wl,--version-script=${version_script})
+
+  # Modules that only tests load stay in the build tree.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT folder MATCHES "(^|/)tests(/|$)")
+    foreach(destination IN LISTS install_dirs)
+      install(TARGETS ${name} LIBRARY DESTINATION ${destination})
+    endforeach()
+  endif()
 endfunction()
 
 # A GoogleTest program run by CTest. Every test process gets a registry home of its own and the

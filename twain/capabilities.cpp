@@ -3,8 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "twain/global_block.h"
-
 namespace lumo::twain {
 
 namespace {
@@ -113,7 +111,8 @@ void Put(BYTE* block, size_t offset, Field value) {
   std::memcpy(block + offset, &value, sizeof value);
 }
 
-Reply Answer(const Capability& capability, TW_UINT32 transfer_mechanism, TW_CAPABILITY* out) {
+Reply Answer(const Capability& capability, TW_UINT32 transfer_mechanism, const SharedMemory& memory,
+             TW_CAPABILITY* out) {
   size_t size = kOneValueBytes;
   TW_UINT16 container = TWON_ONEVALUE;
   if (capability.container == Container::kEnumeration) {
@@ -123,11 +122,14 @@ Reply Answer(const Capability& capability, TW_UINT32 transfer_mechanism, TW_CAPA
     size = kArrayBytes;
     container = TWON_ARRAY;
   }
-  OwnedBlock block(GlobalAlloc(GHND, size));
-  if (block.get() == nullptr) return FailWith(TWCC_LOWMEMORY);
+  TW_HANDLE block = memory.Allocate(size);
+  if (block == nullptr) return FailWith(TWCC_LOWMEMORY);
   {
-    BlockLock lock(block.get());
-    if (!lock) return FailWith(TWCC_LOWMEMORY);
+    SharedMemory::Lock lock(memory, block);
+    if (!lock) {
+      memory.Free(block);
+      return FailWith(TWCC_LOWMEMORY);
+    }
     BYTE* bytes = lock.data();
     Put(bytes, offsetof(TW_ONEVALUE, ItemType), capability.item_type);
     switch (capability.container) {
@@ -148,7 +150,7 @@ Reply Answer(const Capability& capability, TW_UINT32 transfer_mechanism, TW_CAPA
     }
   }
   out->ConType = container;
-  out->hContainer = block.Release();
+  out->hContainer = block;
   return Succeed();
 }
 
@@ -197,12 +199,13 @@ Reply Other(const Capability* capability, TW_UINT16 msg) {
 
 }  // namespace
 
-Reply NegotiateCapability(TW_UINT16 msg, TW_CAPABILITY* capability, TW_UINT32* transfer_mechanism) {
+Reply NegotiateCapability(TW_UINT16 msg, TW_CAPABILITY* capability, TW_UINT32* transfer_mechanism,
+                          const SharedMemory& memory) {
   if (capability == nullptr) return FailWith(TWCC_BADVALUE);
   const Capability* known = Find(capability->Cap);
   if (IsGet(msg)) {
     if (known == nullptr) return FailWith(TWCC_BADCAP);
-    return Answer(*known, *transfer_mechanism, capability);
+    return Answer(*known, *transfer_mechanism, memory, capability);
   }
   if (msg != MSG_SET) return Other(known, msg);
 
@@ -210,9 +213,12 @@ Reply NegotiateCapability(TW_UINT16 msg, TW_CAPABILITY* capability, TW_UINT32* t
   if (con_type != TWON_ARRAY && con_type != TWON_ENUMERATION && con_type != TWON_ONEVALUE &&
       con_type != TWON_RANGE)
     return FailWith(TWCC_BADPROTOCOL);
-  BlockLock lock(capability->hContainer);
+  SharedMemory::Lock lock(memory, capability->hContainer);
   if (!lock) return FailWith(TWCC_BADVALUE);
-  return Set(known, con_type, lock.data(), GlobalSize(capability->hContainer), transfer_mechanism);
+  // A block of the manager's allocator tells no size: its container type says what it holds,
+  // and of a container only a TW_ONEVALUE is ever read.
+  const size_t size = memory.KnownSize(capability->hContainer).value_or(kOneValueBytes);
+  return Set(known, con_type, lock.data(), size, transfer_mechanism);
 }
 
 }  // namespace lumo::twain

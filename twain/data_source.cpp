@@ -63,7 +63,12 @@ DataSource::~DataSource() = default;
 
 TW_UINT16 DataSource::Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
                             TW_MEMREF data) {
-  if (origin == nullptr) return TWRC_FAILURE;
+  // The public manager on Linux asks the identity of every source it finds with no origin.
+  if (origin == nullptr) {
+    if (dg != DG_CONTROL || dat != DAT_IDENTITY || msg != MSG_GET || data == nullptr)
+      return TWRC_FAILURE;
+    return Identity(nullptr, msg, As<TW_IDENTITY>(data)).result;
+  }
   if (application_identity_.Id != 0 && origin->Id != application_identity_.Id) return TWRC_FAILURE;
   if (msg == MSG_PROCESSEVENT) return ProcessEvent(As<TW_EVENT>(data));
   if (!(dg == DG_CONTROL && dat == DAT_STATUS)) condition_ = TWCC_SUCCESS;
@@ -94,7 +99,8 @@ Reply DataSource::Control(TW_IDENTITY* origin, TW_UINT16 dat, TW_UINT16 msg, TW_
     case DAT_USERINTERFACE:
       return UserInterface(msg, As<TW_USERINTERFACE>(data));
     case DAT_CAPABILITY:
-      return NegotiateCapability(msg, As<TW_CAPABILITY>(data), &transfer_mechanism_);
+      return NegotiateCapability(msg, As<TW_CAPABILITY>(data), &transfer_mechanism_,
+                                 shared_memory_);
     case DAT_STATUS: {
       if (msg != MSG_GET) return FailWith(TWCC_BADPROTOCOL);
       auto* status = As<TW_STATUS>(data);
@@ -115,6 +121,8 @@ Reply DataSource::Control(TW_IDENTITY* origin, TW_UINT16 dat, TW_UINT16 msg, TW_
     }
     case DAT_SETUPFILEXFER:
       return SetupFileTransfer(msg, As<TW_SETUPFILEXFER>(data));
+    case DAT_ENTRYPOINT:
+      return ManagerEntryPoint(msg, As<TW_ENTRYPOINT>(data));
     case DAT_XFERGROUP: {
       if (!IsGet(msg) && msg != MSG_RESET && msg != MSG_SET) return FailWith(TWCC_BADPROTOCOL);
       if (!in({4, 5, 6})) return FailWith(TWCC_SEQERROR);
@@ -134,6 +142,10 @@ Reply DataSource::Identity(TW_IDENTITY* origin, TW_UINT16 msg, TW_IDENTITY* iden
     case MSG_GET:
       if (identity == nullptr) return FailWith(TWCC_BADVALUE);
       *identity = source_identity_;
+      // A TWAIN 2 party (the manager browsing, or an application that says so) learns that the
+      // source takes the manager's entry point, which on Linux is its only way back.
+      if (origin == nullptr || (origin->SupportedGroups & DF_APP2) != 0)
+        identity->SupportedGroups |= DF_DS2;
       return Succeed();
     case MSG_OPENDS:
       if (state_ != 3) return FailWith(TWCC_SEQERROR);
@@ -146,11 +158,24 @@ Reply DataSource::Identity(TW_IDENTITY* origin, TW_UINT16 msg, TW_IDENTITY* iden
       if (state_ < 4) return FailWith(TWCC_SEQERROR);
       application_identity_.Id = 0;
       CloseWindow();
+      // The next manager to open the source tells its own entry, or none.
+      manager_ = {};
       state_ = 3;
       return Succeed();
     default:
       return FailWith(TWCC_BADPROTOCOL);
   }
+}
+
+Reply DataSource::ManagerEntryPoint(TW_UINT16 msg, const TW_ENTRYPOINT* entry) {
+  if (msg != MSG_SET) return FailWith(TWCC_BADPROTOCOL);
+  // Given before MSG_OPENDS, for the whole session.
+  if (state_ != 3) return FailWith(TWCC_SEQERROR);
+  if (entry == nullptr || entry->Size < sizeof(TW_ENTRYPOINT) || entry->DSM_Entry == nullptr)
+    return FailWith(TWCC_BADVALUE);
+  std::memcpy(&manager_, entry, sizeof manager_);
+  manager_.Size = sizeof manager_;
+  return Succeed();
 }
 
 void DataSource::CloseWindow() {
@@ -247,7 +272,7 @@ Reply DataSource::Image(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
     case DAT_IMAGENATIVEXFER:
       if (!get) return FailWith(TWCC_BADPROTOCOL);
       if (!InStates(state_, {6, 7})) return FailWith(TWCC_SEQERROR);
-      return TransferNative(transfer_image_, *window_, As<TW_HANDLE>(data));
+      return TransferNative(transfer_image_, *window_, shared_memory_, As<TW_HANDLE>(data));
     case DAT_IMAGEFILEXFER:
       if (!get) return FailWith(TWCC_BADPROTOCOL);
       return TransferFile(transfer_image_, transfer_file_, *window_);
@@ -267,12 +292,12 @@ void DataSource::TransferReady() {
   if (!InStates(state_, {5, 6, 7}) || !transfer_image_.exists()) return;
   memory_transfer_.Reset();
   state_ = 6;
-  NotifyApplication(&source_identity_, &application_identity_, MSG_XFERREADY);
+  NotifyApplication(manager_, &source_identity_, &application_identity_, MSG_XFERREADY);
 }
 
 void DataSource::CloseRequested() {
   if (state_ < 4) return;
-  NotifyApplication(&source_identity_, &application_identity_, MSG_CLOSEDSREQ);
+  NotifyApplication(manager_, &source_identity_, &application_identity_, MSG_CLOSEDSREQ);
 }
 
 }  // namespace lumo::twain

@@ -9,6 +9,7 @@
 #include "twain/memory_transfer.h"
 #include "twain/prepared_image.h"
 #include "twain/reply.h"
+#include "twain/shared_memory.h"
 #include "twain/source_window.h"
 
 namespace lumo::twain {
@@ -23,6 +24,10 @@ class DataSource : public SourceWindowEvents {
   TW_UINT16 Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
 
   int state() const { return state_; }
+  // The main window exists: from MSG_ENABLEDS on until MSG_CLOSEDS.
+  bool has_window() const { return window_->handle() != nullptr; }
+  // Destroys the main window and forgets the picture, as MSG_CLOSEDS does.
+  void CloseWindow();
 
   PreparedImage& transfer_image() override { return transfer_image_; }
   void TransferReady() override;
@@ -32,16 +37,19 @@ class DataSource : public SourceWindowEvents {
   Reply Control(TW_IDENTITY* origin, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
   Reply Image(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
   Reply Identity(TW_IDENTITY* origin, TW_UINT16 msg, TW_IDENTITY* identity);
+  Reply ManagerEntryPoint(TW_UINT16 msg, const TW_ENTRYPOINT* entry);
   Reply UserInterface(TW_UINT16 msg, TW_USERINTERFACE* ui);
   Reply PendingTransfers(TW_UINT16 msg, TW_PENDINGXFERS* pending);
   Reply SetupFileTransfer(TW_UINT16 msg, TW_SETUPFILEXFER* setup);
   TW_UINT16 ProcessEvent(TW_EVENT* event);
-  void CloseWindow();
 
   int state_ = 3;
   TW_UINT16 condition_ = 0;
   TW_IDENTITY source_identity_;
   TW_IDENTITY application_identity_{};
+  // A TWAIN 2 manager's entry point, all null without one.
+  TW_ENTRYPOINT manager_{};
+  SharedMemory shared_memory_{&manager_};
   std::unique_ptr<SourceWindow> window_;
   TW_UINT32 transfer_mechanism_ = 0;
   std::string transfer_file_;

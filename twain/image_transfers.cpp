@@ -38,20 +38,28 @@ class WriteHandle {
 
 }  // namespace
 
-Reply TransferNative(const PreparedImage& image, SourceWindow& window, TW_HANDLE* handle) {
+Reply TransferNative(const PreparedImage& image, SourceWindow& window, const SharedMemory& memory,
+                     TW_HANDLE* handle) {
   if (handle == nullptr) return FailWith(TWCC_BADVALUE);
   if (!image.exists()) return FailWith(TWCC_OPERATIONERROR);
   const size_t size = GlobalSize(image.block());
-  OwnedBlock copy(GlobalAlloc(GMEM_MOVEABLE, size));
-  if (copy.get() == nullptr) return FailWith(TWCC_LOWMEMORY);
+  TW_HANDLE copy = memory.Allocate(size);
+  if (copy == nullptr) return FailWith(TWCC_LOWMEMORY);
+  bool copied = false;
   {
     BlockLock source(image.block());
-    BlockLock target(copy.get());
-    if (!source || !target) return FailWith(TWCC_LOWMEMORY);
-    std::memcpy(target.data(), source.data(), size);
+    SharedMemory::Lock target(memory, copy);
+    if (source && target) {
+      std::memcpy(target.data(), source.data(), size);
+      copied = true;
+    }
+  }
+  if (!copied) {
+    memory.Free(copy);
+    return FailWith(TWCC_LOWMEMORY);
   }
   window.RestoreIdleLook();
-  *handle = copy.Release();
+  *handle = copy;
   return Succeed(TWRC_XFERDONE);
 }
 

@@ -5,7 +5,10 @@
 
 namespace lumo::twain {
 
-// Loads TWAIN_32.DLL for the one call; nothing is sent when it or its entry is missing.
-void NotifyApplication(TW_IDENTITY* source, TW_IDENTITY* application, TW_UINT16 msg);
+// Through the entry a TWAIN 2 manager gave (`manager`'s DSM_Entry), which is the manager that
+// opened the source even when it is no library of that name; otherwise TWAIN_32.DLL is loaded
+// for the one call. Nothing is sent when there is no entry to call.
+void NotifyApplication(const TW_ENTRYPOINT& manager, TW_IDENTITY* source, TW_IDENTITY* application,
+                       TW_UINT16 msg);
 
 }  // namespace lumo::twain

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/modules.h"
+#include "platform/twain/manager_memory.h"
 #include "platform/twain/source_catalog.h"
 #include "platform/twain/twain_codes.h"
 #include "platform/ui/message.h"
@@ -14,6 +15,10 @@ namespace {
 
 // Packed fields are read by value: a reference to one may be misaligned.
 TW_UINT32 IdOf(const TW_IDENTITY* identity) { return identity->Id; }
+
+bool DeclaresTwain2(const TW_IDENTITY* identity) {
+  return (identity->SupportedGroups & DF_APP2) != 0;
+}
 
 bool IsNotification(TW_UINT16 msg) {
   return msg == MSG_XFERREADY || msg == MSG_CLOSEDSREQ || msg == MSG_CLOSEDSOK;
@@ -31,25 +36,27 @@ SourceManager& SourceManager::Instance() {
   return manager;
 }
 
-TW_UINT16 SourceManager::Fail(Application& application, TW_UINT16 condition) {
-  application.condition = condition;
+TW_UINT16 SourceManager::FailLocked(TW_UINT32 application_id, TW_UINT16 condition) {
+  auto found = applications_.find(application_id);
+  if (found == applications_.end()) {
+    unconnected_condition_ = condition;
+  } else {
+    found->second.condition = condition;
+  }
   return TWRC_FAILURE;
+}
+
+TW_UINT16 SourceManager::Fail(TW_UINT32 application_id, TW_UINT16 condition) {
+  std::lock_guard lock(mutex_);
+  return FailLocked(application_id, condition);
 }
 
 TW_UINT16 SourceManager::Entry(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dg,
                                TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
   if (origin == nullptr) return TWRC_FAILURE;
-  std::lock_guard lock(mutex_);
   if (dg == DG_CONTROL && dat == DAT_NULL) return FromSource(origin, destination, msg);
   if (destination == nullptr) {
-    if (dg != DG_CONTROL) {
-      auto application = applications_.find(IdOf(origin));
-      if (application == applications_.end()) {
-        unconnected_condition_ = TWCC_BADPROTOCOL;
-        return TWRC_FAILURE;
-      }
-      return Fail(application->second, TWCC_BADPROTOCOL);
-    }
+    if (dg != DG_CONTROL) return Fail(IdOf(origin), TWCC_BADPROTOCOL);
     return ManagerOperation(origin, dat, msg, data);
   }
   return ToSource(origin, destination, dg, dat, msg, data);
@@ -58,70 +65,107 @@ TW_UINT16 SourceManager::Entry(TW_IDENTITY* origin, TW_IDENTITY* destination, TW
 TW_UINT16 SourceManager::ManagerOperation(TW_IDENTITY* origin, TW_UINT16 dat, TW_UINT16 msg,
                                           TW_MEMREF data) {
   if (dat == DAT_PARENT && msg == MSG_OPENDSM) return OpenManager(origin, data);
-  auto found = applications_.find(IdOf(origin));
-  if (found == applications_.end()) {
-    if (dat == DAT_STATUS && msg == MSG_GET && data != nullptr) {
-      *static_cast<TW_STATUS*>(data) = {unconnected_condition_, 0};
-      unconnected_condition_ = TWCC_SUCCESS;
-      return TWRC_SUCCESS;
+  if (dat == DAT_STATUS) return Status(origin, msg, static_cast<TW_STATUS*>(data));
+  {
+    std::lock_guard lock(mutex_);
+    if (applications_.count(IdOf(origin)) == 0) {
+      unconnected_condition_ = TWCC_SEQERROR;
+      return TWRC_FAILURE;
     }
-    unconnected_condition_ = TWCC_SEQERROR;
-    return TWRC_FAILURE;
   }
-  Application& application = found->second;
   switch (dat) {
     case DAT_PARENT:
       if (msg == MSG_CLOSEDSM) return CloseManager(origin);
-      return Fail(application, msg == MSG_OPENDSM ? TWCC_SEQERROR : TWCC_BADPROTOCOL);
+      return Fail(IdOf(origin), msg == MSG_OPENDSM ? TWCC_SEQERROR : TWCC_BADPROTOCOL);
     case DAT_IDENTITY:
-      if (data == nullptr) return Fail(application, TWCC_BADVALUE);
-      return IdentityOperation(origin, application, msg, static_cast<TW_IDENTITY*>(data));
-    case DAT_STATUS:
-      if (msg != MSG_GET) return Fail(application, TWCC_BADPROTOCOL);
-      if (data == nullptr) return Fail(application, TWCC_BADVALUE);
-      *static_cast<TW_STATUS*>(data) = {application.condition, 0};
-      application.condition = TWCC_SUCCESS;
-      return TWRC_SUCCESS;
+      if (data == nullptr) return Fail(IdOf(origin), TWCC_BADVALUE);
+      return IdentityOperation(origin, msg, static_cast<TW_IDENTITY*>(data));
+    case DAT_ENTRYPOINT:
+      return EntryPoint(origin, msg, static_cast<TW_ENTRYPOINT*>(data));
     default:
-      return Fail(application, TWCC_BADPROTOCOL);
+      return Fail(IdOf(origin), TWCC_BADPROTOCOL);
   }
 }
 
-TW_UINT16 SourceManager::OpenManager(TW_IDENTITY* origin, TW_MEMREF data) {
-  if (applications_.count(IdOf(origin)) != 0) {
-    applications_[IdOf(origin)].condition = TWCC_SEQERROR;
-    return TWRC_FAILURE;
+TW_UINT16 SourceManager::Status(TW_IDENTITY* origin, TW_UINT16 msg, TW_STATUS* status) {
+  std::lock_guard lock(mutex_);
+  auto found = applications_.find(IdOf(origin));
+  if (found == applications_.end()) {
+    if (msg != MSG_GET || status == nullptr) {
+      unconnected_condition_ = TWCC_SEQERROR;
+      return TWRC_FAILURE;
+    }
+    *status = {unconnected_condition_, 0};
+    unconnected_condition_ = TWCC_SUCCESS;
+    return TWRC_SUCCESS;
   }
-  // The application's window is where its notifications wake it up.
-  HWND window = data != nullptr ? *static_cast<HWND*>(data) : nullptr;
-  if (!IsWindow(window)) {
+  if (msg != MSG_GET) return FailLocked(found->first, TWCC_BADPROTOCOL);
+  if (status == nullptr) return FailLocked(found->first, TWCC_BADVALUE);
+  *status = {found->second.condition, 0};
+  found->second.condition = TWCC_SUCCESS;
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 SourceManager::OpenManager(TW_IDENTITY* origin, TW_MEMREF data) {
+  // The application's window is where its notifications wake it up. A TWAIN 2 application may
+  // have none: it takes them through its callback.
+  const HWND window = data != nullptr ? *static_cast<HWND*>(data) : nullptr;
+  const bool has_window = IsWindow(window) != FALSE;
+  const bool twain2 = DeclaresTwain2(origin);
+  std::lock_guard lock(mutex_);
+  if (applications_.count(IdOf(origin)) != 0) return FailLocked(IdOf(origin), TWCC_SEQERROR);
+  if (!has_window && !twain2) {
     unconnected_condition_ = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
   origin->Id = next_id_++;
-  applications_[IdOf(origin)] = Application{window, TWCC_SUCCESS, {}, 0};
+  if (twain2) origin->SupportedGroups |= DF_DSM2;
+  applications_[IdOf(origin)] =
+      Application{has_window ? window : nullptr, twain2, TWCC_SUCCESS, {}, 0};
   return TWRC_SUCCESS;
 }
 
 TW_UINT16 SourceManager::CloseManager(TW_IDENTITY* origin) {
+  std::lock_guard lock(mutex_);
   for (const auto& [id, source] : sources_) {
-    if (source->application_id == origin->Id)
-      return Fail(applications_[IdOf(origin)], TWCC_SEQERROR);
+    if (source->application_id == IdOf(origin)) return FailLocked(IdOf(origin), TWCC_SEQERROR);
   }
   applications_.erase(IdOf(origin));
   return TWRC_SUCCESS;
 }
 
+TW_UINT16 SourceManager::EntryPoint(TW_IDENTITY* origin, TW_UINT16 msg, TW_ENTRYPOINT* entry) {
+  std::lock_guard lock(mutex_);
+  const Application& application = applications_.at(IdOf(origin));
+  if (msg != MSG_GET || !application.twain2) return FailLocked(IdOf(origin), TWCC_BADPROTOCOL);
+  if (entry == nullptr || entry->Size < sizeof(TW_ENTRYPOINT))
+    return FailLocked(IdOf(origin), TWCC_BADVALUE);
+  *entry = {sizeof(TW_ENTRYPOINT), ManagerEntry, ManagerAllocate,
+            ManagerFree,           ManagerLock,  ManagerUnlock};
+  return TWRC_SUCCESS;
+}
+
 bool SourceManager::IdentityOf(const std::string& path, TW_IDENTITY* origin,
                                TW_IDENTITY* identity) {
-  for (const auto& [id, source] : sources_) {
-    if (source->path == path) {
-      *identity = source->identity;
-      identity->Id = 0;
-      return true;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, source] : sources_) {
+      if (source->path == path) {
+        *identity = source->identity;
+        identity->Id = 0;
+        return true;
+      }
     }
   }
   return QuerySourceIdentity(path, origin, identity);
+}
+
+bool SourceManager::IsOpen(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, source] : sources_) {
+    if (source->path == path) return true;
+  }
+  return false;
 }
 
 template <typename Accept>
@@ -136,37 +180,48 @@ bool SourceManager::FindSource(TW_IDENTITY* origin, Accept accept, std::string* 
   return false;
 }
 
-TW_UINT16 SourceManager::IdentityOperation(TW_IDENTITY* origin, Application& application,
-                                           TW_UINT16 msg, TW_IDENTITY* identity) {
+TW_UINT16 SourceManager::IdentityOperation(TW_IDENTITY* origin, TW_UINT16 msg,
+                                           TW_IDENTITY* identity) {
   const auto any = [](const TW_IDENTITY&) { return true; };
   std::string path;
   switch (msg) {
     case MSG_GETDEFAULT:
     // Without a chooser the user's choice is the default source.
     case MSG_USERSELECT:
-      if (!FindSource(origin, any, &path, identity)) return Fail(application, TWCC_NODS);
+      if (!FindSource(origin, any, &path, identity)) return Fail(IdOf(origin), TWCC_NODS);
       return TWRC_SUCCESS;
-    case MSG_GETFIRST:
-      application.listing = ListInstalledSourceFiles();
+    case MSG_GETFIRST: {
+      std::vector<std::string> listing = ListInstalledSourceFiles();
+      std::lock_guard lock(mutex_);
+      Application& application = applications_.at(IdOf(origin));
+      application.listing = std::move(listing);
       application.next = 0;
+    }
       [[fallthrough]];
     case MSG_GETNEXT:
-      while (application.next < application.listing.size()) {
-        if (IdentityOf(application.listing[application.next++], origin, identity))
-          return TWRC_SUCCESS;
+      while (true) {
+        std::string file;
+        {
+          std::lock_guard lock(mutex_);
+          auto found = applications_.find(IdOf(origin));
+          if (found == applications_.end()) return TWRC_FAILURE;
+          Application& application = found->second;
+          if (application.next >= application.listing.size()) return TWRC_ENDOFLIST;
+          file = application.listing[application.next++];
+        }
+        if (IdentityOf(file, origin, identity)) return TWRC_SUCCESS;
       }
-      return TWRC_ENDOFLIST;
     case MSG_OPENDS:
-      return OpenDataSource(origin, application, identity);
+      return OpenDataSource(origin, identity);
     case MSG_CLOSEDS:
-      return CloseDataSource(origin, application, identity);
+      return CloseDataSource(origin, identity);
     default:
-      return Fail(application, TWCC_BADPROTOCOL);
+      return Fail(IdOf(origin), TWCC_BADPROTOCOL);
   }
 }
 
-TW_UINT16 SourceManager::OpenDataSource(TW_IDENTITY* origin, Application& application,
-                                        TW_IDENTITY* wanted) {
+TW_UINT16 SourceManager::OpenDataSource(TW_IDENTITY* origin, TW_IDENTITY* wanted) {
+  const TW_UINT32 application_id = IdOf(origin);
   // An empty product name asks for the default source.
   const bool by_name = wanted->ProductName[0] != '\0';
   const auto matches = [&](const TW_IDENTITY& candidate) {
@@ -174,88 +229,152 @@ TW_UINT16 SourceManager::OpenDataSource(TW_IDENTITY* origin, Application& applic
   };
   std::string path;
   TW_IDENTITY identity;
-  if (!FindSource(origin, matches, &path, &identity)) return Fail(application, TWCC_NODS);
-  for (const auto& [id, source] : sources_) {
-    if (source->path == path) return Fail(application, TWCC_MAXCONNECTIONS);
-  }
+  if (!FindSource(origin, matches, &path, &identity)) return Fail(application_id, TWCC_NODS);
+  if (IsOpen(path)) return Fail(application_id, TWCC_MAXCONNECTIONS);
 
   HMODULE module = LoadLibraryA(path.c_str());
   auto entry = module != nullptr ? reinterpret_cast<DSENTRYPROC>(GetProcAddress(module, "DS_Entry"))
                                  : nullptr;
   if (entry == nullptr) {
     if (module != nullptr) FreeLibrary(module);
-    return Fail(application, TWCC_NODS);
+    return Fail(application_id, TWCC_NODS);
   }
-  identity.Id = next_id_++;
-  const TW_UINT16 result = entry(origin, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity);
-  if (result != TWRC_SUCCESS) {
+  {
+    std::lock_guard lock(mutex_);
+    identity.Id = next_id_++;
+  }
+  // A TWAIN 2 source learns the manager's entry before it opens, and notifies through it.
+  if ((identity.SupportedGroups & DF_DS2) != 0) {
+    TW_ENTRYPOINT manager{sizeof(TW_ENTRYPOINT), ManagerEntry, ManagerAllocate,
+                          ManagerFree,           ManagerLock,  ManagerUnlock};
+    if (entry(origin, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &manager) != TWRC_SUCCESS) {
+      FreeLibrary(module);
+      return Fail(application_id, TWCC_OPERATIONERROR);
+    }
+  }
+  if (entry(origin, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity) != TWRC_SUCCESS) {
     TW_STATUS status{TWCC_BUMMER, 0};
     entry(origin, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
     FreeLibrary(module);
-    return Fail(application, status.ConditionCode);
+    return Fail(application_id, status.ConditionCode);
   }
-  sources_[IdOf(&identity)] =
-      std::make_unique<OpenSource>(OpenSource{identity, origin->Id, path, module, entry, {}});
+  {
+    std::lock_guard lock(mutex_);
+    sources_[IdOf(&identity)] = std::make_unique<OpenSource>(
+        OpenSource{identity, application_id, path, module, entry, {}, nullptr, 0});
+  }
   *wanted = identity;
   return TWRC_SUCCESS;
 }
 
-TW_UINT16 SourceManager::CloseDataSource(TW_IDENTITY* origin, Application& application,
-                                         TW_IDENTITY* identity) {
-  auto found = sources_.find(IdOf(identity));
-  if (found == sources_.end() || found->second->application_id != origin->Id)
-    return Fail(application, TWCC_NODS);
-  OpenSource& source = *found->second;
-  const TW_UINT16 result = source.entry(origin, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, identity);
+DSENTRYPROC SourceManager::EntryOf(TW_UINT32 application_id, TW_UINT32 source_id) {
+  std::lock_guard lock(mutex_);
+  auto found = sources_.find(source_id);
+  if (found == sources_.end() || found->second->application_id != application_id) return nullptr;
+  return found->second->entry;
+}
+
+TW_UINT16 SourceManager::CloseDataSource(TW_IDENTITY* origin, TW_IDENTITY* identity) {
+  const TW_UINT32 source_id = IdOf(identity);
+  const DSENTRYPROC entry = EntryOf(IdOf(origin), source_id);
+  if (entry == nullptr) return Fail(IdOf(origin), TWCC_NODS);
+  const TW_UINT16 result = entry(origin, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, identity);
   if (result != TWRC_SUCCESS) return result;
-  // Looked up again: the source may have called back in while it closed.
-  found = sources_.find(IdOf(identity));
-  if (found != sources_.end()) {
-    HMODULE module = found->second->module;
-    sources_.erase(found);
-    FreeLibrary(module);
+  HMODULE module = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = sources_.find(source_id);
+    if (found != sources_.end()) {
+      module = found->second->module;
+      sources_.erase(found);
+    }
   }
+  if (module != nullptr) FreeLibrary(module);
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 SourceManager::RegisterCallback(TW_IDENTITY* origin, TW_IDENTITY* destination,
+                                          TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+  if (msg != MSG_REGISTER_CALLBACK) return Fail(IdOf(origin), TWCC_BADPROTOCOL);
+  if (data == nullptr) return Fail(IdOf(origin), TWCC_BADVALUE);
+  TW_MEMREF proc = nullptr;
+  TW_UINTPTR proc_data = 0;
+  if (dat == DAT_CALLBACK) {
+    TW_CALLBACK callback;
+    std::memcpy(&callback, data, sizeof callback);
+    proc = callback.CallBackProc;
+    proc_data = callback.RefCon;
+  } else {
+    TW_CALLBACK2 callback;
+    std::memcpy(&callback, data, sizeof callback);
+    proc = callback.CallBackProc;
+    proc_data = callback.RefCon;
+  }
+  std::lock_guard lock(mutex_);
+  auto found = sources_.find(IdOf(destination));
+  if (found == sources_.end() || found->second->application_id != IdOf(origin))
+    return FailLocked(IdOf(origin), TWCC_BADDEST);
+  found->second->callback = reinterpret_cast<DSMENTRYPROC>(proc);
+  found->second->callback_data = proc_data;
   return TWRC_SUCCESS;
 }
 
 TW_UINT16 SourceManager::FromSource(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT16 msg) {
-  auto found = sources_.find(IdOf(origin));
-  if (found == sources_.end() || destination == nullptr ||
-      found->second->application_id != destination->Id)
-    return TWRC_FAILURE;
-  if (!IsNotification(msg)) return TWRC_FAILURE;
-  found->second->notifications.push_back(msg);
-  auto application = applications_.find(IdOf(destination));
-  if (application != applications_.end()) PostMessageA(application->second.window, WM_NULL, 0, 0);
+  if (destination == nullptr || !IsNotification(msg)) return TWRC_FAILURE;
+  DSMENTRYPROC callback = nullptr;
+  TW_UINTPTR callback_data = 0;
+  HWND wake = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = sources_.find(IdOf(origin));
+    if (found == sources_.end() || found->second->application_id != IdOf(destination))
+      return TWRC_FAILURE;
+    OpenSource& source = *found->second;
+    callback = source.callback;
+    callback_data = source.callback_data;
+    if (callback == nullptr) {
+      source.notifications.push_back(msg);
+      auto application = applications_.find(IdOf(destination));
+      if (application != applications_.end()) wake = application->second.window;
+    }
+  }
+  // The callback runs on the thread that raised the notification, as on Linux.
+  if (callback != nullptr)
+    return callback(origin, destination, DG_CONTROL, DAT_NULL, msg,
+                    reinterpret_cast<TW_MEMREF>(callback_data));
+  if (wake != nullptr) PostMessageA(wake, WM_NULL, 0, 0);
   return TWRC_SUCCESS;
 }
 
 TW_UINT16 SourceManager::ToSource(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dg,
                                   TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
-  auto application = applications_.find(IdOf(origin));
-  if (application == applications_.end()) {
-    unconnected_condition_ = TWCC_SEQERROR;
-    return TWRC_FAILURE;
+  {
+    std::lock_guard lock(mutex_);
+    if (applications_.count(IdOf(origin)) == 0) {
+      unconnected_condition_ = TWCC_SEQERROR;
+      return TWRC_FAILURE;
+    }
   }
   if (dg == DG_CONTROL && dat == DAT_IDENTITY && msg == MSG_CLOSEDS)
-    return CloseDataSource(origin, application->second, destination);
-  auto found = sources_.find(IdOf(destination));
-  if (found == sources_.end() || found->second->application_id != origin->Id)
-    return Fail(application->second, TWCC_BADDEST);
-  const DSENTRYPROC entry = found->second->entry;
-  const TW_UINT32 source_id = destination->Id;
-  TW_UINT16 result = entry(origin, dg, dat, msg, data);
-
-  // A notification is handed out with the wake-up message posted for it, which the application
-  // passes in like any other event.
+    return CloseDataSource(origin, destination);
+  if (dg == DG_CONTROL && (dat == DAT_CALLBACK || dat == DAT_CALLBACK2))
+    return RegisterCallback(origin, destination, dat, msg, data);
+  const TW_UINT32 source_id = IdOf(destination);
+  const DSENTRYPROC entry = EntryOf(IdOf(origin), source_id);
+  if (entry == nullptr) return Fail(IdOf(origin), TWCC_BADDEST);
+  const TW_UINT16 result = entry(origin, dg, dat, msg, data);
   const bool processing = dg == DG_CONTROL && dat == DAT_EVENT && msg == MSG_PROCESSEVENT;
   if (!processing || result == TWRC_DSEVENT || data == nullptr) return result;
-  auto* event = static_cast<TW_EVENT*>(data);
+  return HandOutNotification(source_id, static_cast<TW_EVENT*>(data), result);
+}
+
+TW_UINT16 SourceManager::HandOutNotification(TW_UINT32 source_id, TW_EVENT* event,
+                                             TW_UINT16 result) {
   const auto* message = static_cast<const MSG*>(event->pEvent);
-  found = sources_.find(source_id);
-  if (message == nullptr || message->message != WM_NULL || found == sources_.end() ||
-      found->second->notifications.empty())
-    return result;
+  if (message == nullptr || message->message != WM_NULL) return result;
+  std::lock_guard lock(mutex_);
+  auto found = sources_.find(source_id);
+  if (found == sources_.end() || found->second->notifications.empty()) return result;
   event->TWMessage = found->second->notifications.front();
   found->second->notifications.pop_front();
   return TWRC_DSEVENT;

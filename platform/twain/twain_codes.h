@@ -1,5 +1,6 @@
-// TWAIN 1.x constants with their published values: data groups, data argument types, messages,
-// return and condition codes, container and item types, capabilities and their values.
+// TWAIN constants with their published values: data groups, data argument types, messages,
+// return and condition codes, container and item types, capabilities and their values; the 1.x
+// set and what TWAIN 2 adds for managers and sources on Linux (flags, entry point, callbacks).
 #pragma once
 
 #include "platform/twain/twain_types.h"
@@ -7,6 +8,10 @@
 constexpr TW_UINT32 DG_CONTROL = 0x0001;
 constexpr TW_UINT32 DG_IMAGE = 0x0002;
 constexpr TW_UINT32 DG_AUDIO = 0x0004;
+// SupportedGroups flags of TWAIN 2 parties.
+constexpr TW_UINT32 DF_DSM2 = 0x10000000;
+constexpr TW_UINT32 DF_APP2 = 0x20000000;
+constexpr TW_UINT32 DF_DS2 = 0x40000000;
 
 constexpr TW_UINT16 DAT_NULL = 0x0000;
 constexpr TW_UINT16 DAT_CAPABILITY = 0x0001;
@@ -19,6 +24,8 @@ constexpr TW_UINT16 DAT_SETUPFILEXFER = 0x0007;
 constexpr TW_UINT16 DAT_STATUS = 0x0008;
 constexpr TW_UINT16 DAT_USERINTERFACE = 0x0009;
 constexpr TW_UINT16 DAT_XFERGROUP = 0x000A;
+constexpr TW_UINT16 DAT_CALLBACK = 0x0010;
+constexpr TW_UINT16 DAT_CALLBACK2 = 0x0012;
 constexpr TW_UINT16 DAT_IMAGEINFO = 0x0101;
 constexpr TW_UINT16 DAT_IMAGELAYOUT = 0x0102;
 constexpr TW_UINT16 DAT_IMAGEMEMXFER = 0x0103;
@@ -29,6 +36,7 @@ constexpr TW_UINT16 DAT_GRAYRESPONSE = 0x0107;
 constexpr TW_UINT16 DAT_RGBRESPONSE = 0x0108;
 constexpr TW_UINT16 DAT_JPEGCOMPRESSION = 0x0109;
 constexpr TW_UINT16 DAT_PALETTE8 = 0x010A;
+constexpr TW_UINT16 DAT_ENTRYPOINT = 0x0403;
 
 constexpr TW_UINT16 MSG_NULL = 0x0000;
 constexpr TW_UINT16 MSG_GET = 0x0001;
@@ -52,6 +60,7 @@ constexpr TW_UINT16 MSG_ENABLEDS = 0x0502;
 constexpr TW_UINT16 MSG_ENABLEDSUIONLY = 0x0503;
 constexpr TW_UINT16 MSG_PROCESSEVENT = 0x0601;
 constexpr TW_UINT16 MSG_ENDXFER = 0x0701;
+constexpr TW_UINT16 MSG_REGISTER_CALLBACK = 0x0902;
 
 constexpr TW_UINT16 TWRC_SUCCESS = 0;
 constexpr TW_UINT16 TWRC_FAILURE = 1;

@@ -1,5 +1,7 @@
-// TWAIN 1.x data types and structures, declared from their published layouts: 2-byte packing,
+// TWAIN data types and structures, declared from their published layouts: 2-byte packing,
 // pointers and handles pointer-sized as on 64-bit hosts, every other field at its given offset.
+// The 1.x set, and the few TWAIN 2 records a manager and a source on Linux exchange (the
+// manager's entry point and memory functions, the application's callback).
 #pragma once
 
 #include <cstddef>
@@ -14,10 +16,24 @@ using TW_UINT32 = uint32_t;
 using TW_BOOL = uint16_t;
 using TW_HANDLE = void*;
 using TW_MEMREF = void*;
+using TW_UINTPTR = uintptr_t;
 using TW_STR32 = char[34];
 using TW_STR64 = char[66];
 using TW_STR128 = char[130];
 using TW_STR255 = char[256];
+
+struct TW_IDENTITY;
+
+// The entry points: the source manager's, which applications and sources call, and a source's.
+using DSMENTRYPROC = TW_UINT16 (*)(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dg,
+                                   TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+using DSENTRYPROC = TW_UINT16 (*)(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
+                                  TW_MEMREF data);
+// The manager's memory functions (TWAIN 2), for the blocks a source and its application share.
+using DSM_MEMALLOCATE = TW_HANDLE (*)(TW_UINT32 size);
+using DSM_MEMFREE = void (*)(TW_HANDLE handle);
+using DSM_MEMLOCK = TW_MEMREF (*)(TW_HANDLE handle);
+using DSM_MEMUNLOCK = void (*)(TW_HANDLE handle);
 
 #pragma pack(push, 2)
 
@@ -170,6 +186,31 @@ struct TW_PALETTE8 {
   TW_ELEMENT8 Colors[256];
 };
 
+// TWAIN 2: what the manager tells a source (DAT_ENTRYPOINT / MSG_SET before MSG_OPENDS) and an
+// application (MSG_GET).
+struct TW_ENTRYPOINT {
+  TW_UINT32 Size;
+  DSMENTRYPROC DSM_Entry;
+  DSM_MEMALLOCATE DSM_MemAllocate;
+  DSM_MEMFREE DSM_MemFree;
+  DSM_MEMLOCK DSM_MemLock;
+  DSM_MEMUNLOCK DSM_MemUnlock;
+};
+
+// The application's callback for notifications (DAT_CALLBACK, DAT_CALLBACK2 /
+// MSG_REGISTER_CALLBACK): the manager calls CallBackProc as a DSMENTRYPROC with RefCon as its data.
+struct TW_CALLBACK {
+  TW_MEMREF CallBackProc;
+  TW_UINT32 RefCon;
+  TW_INT16 Message;
+};
+
+struct TW_CALLBACK2 {
+  TW_MEMREF CallBackProc;
+  TW_UINTPTR RefCon;
+  TW_INT16 Message;
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(TW_FIX32) == 4);
@@ -210,8 +251,10 @@ static_assert(offsetof(TW_IMAGEMEMXFER, BytesPerRow) == 2 &&
 static_assert(sizeof(TW_SETUPFILEXFER) == 260 && offsetof(TW_SETUPFILEXFER, Format) == 256);
 static_assert(sizeof(TW_ELEMENT8) == 4 && sizeof(TW_PALETTE8) == 1028);
 
-// The entry points: the source manager's, which applications and sources call, and a source's.
-using DSMENTRYPROC = TW_UINT16 (*)(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dg,
-                                   TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
-using DSENTRYPROC = TW_UINT16 (*)(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
-                                  TW_MEMREF data);
+static_assert(sizeof(TW_ENTRYPOINT) == 4 + 5 * sizeof(void*) &&
+              offsetof(TW_ENTRYPOINT, DSM_Entry) == 4 &&
+              offsetof(TW_ENTRYPOINT, DSM_MemUnlock) == 4 + 4 * sizeof(void*));
+static_assert(sizeof(TW_CALLBACK) == sizeof(void*) + 6 &&
+              offsetof(TW_CALLBACK, Message) == sizeof(void*) + 4);
+static_assert(sizeof(TW_CALLBACK2) == 2 * sizeof(void*) + 2 &&
+              offsetof(TW_CALLBACK2, Message) == 2 * sizeof(void*));

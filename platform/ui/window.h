@@ -194,6 +194,13 @@ LUMO_UI_API HWND SetParent(HWND window, HWND newParent);
 LUMO_UI_API HWND GetWindow(HWND window, UINT relation);
 LUMO_UI_API HWND GetDesktopWindow();
 LUMO_UI_API DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
+// The thread's top-level windows, topmost first, until `proc` returns FALSE. FALSE when the
+// thread has none or `proc` stopped.
+using WNDENUMPROC = BOOL (*)(HWND window, LPARAM lParam);
+LUMO_UI_API BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
+// The topmost top-level window of the class and title, compared without case; a null name
+// matches any.
+LUMO_UI_API HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 
 LUMO_UI_API LONG_PTR GetWindowLongPtrA(HWND window, int index);
 LUMO_UI_API LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);

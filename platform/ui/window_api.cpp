@@ -403,6 +403,37 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
   return w->queue->thread_id;
 }
 
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
+  if (!proc) return FALSE;
+  EnsureInitialised();
+  std::vector<HWND> windows;
+  {
+    Lock lock(WindowLock());
+    for (HWND top : ZOrderLocked()) {
+      WindowPtr w = FindLocked(top);
+      if (w && !w->destroying && w->queue->thread_id == threadId) windows.push_back(top);
+    }
+  }
+  // Called without the lock: the procedure may do anything with the windows.
+  for (HWND window : windows) {
+    if (!proc(window, lParam)) return FALSE;
+  }
+  return windows.empty() ? FALSE : TRUE;
+}
+
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+  EnsureInitialised();
+  Lock lock(WindowLock());
+  for (HWND top : ZOrderLocked()) {
+    WindowPtr w = FindLocked(top);
+    if (!w || w->destroying) continue;
+    if (className && strcasecmp(w->window_class->name.c_str(), className) != 0) continue;
+    if (windowName && strcasecmp(w->text.c_str(), windowName) != 0) continue;
+    return top;
+  }
+  return nullptr;
+}
+
 LONG_PTR GetWindowLongPtrA(HWND window, int index) {
   WindowPtr w = Find(window);
   if (!w) {

@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, unsigned long s
   capability.hContainer = container;
 
   TW_UINT32 mechanism = 0;
-  const lumo::twain::Reply reply = lumo::twain::NegotiateCapability(msg, &capability, &mechanism);
+  const lumo::twain::SharedMemory memory;
+  const lumo::twain::Reply reply =
+      lumo::twain::NegotiateCapability(msg, &capability, &mechanism, memory);
   if (reply.result == TWRC_SUCCESS && capability.hContainer != container) {
     // A GET answer: a fresh block at least as long as its fixed part.
     if (GlobalSize(capability.hContainer) < sizeof(TW_ONEVALUE)) std::abort();

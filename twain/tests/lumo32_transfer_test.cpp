@@ -30,23 +30,6 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The rows as a memory transfer must deliver them: top row first, each 3-byte pixel as R, G, B,
-// the padding of each row as stored.
-std::vector<uint8_t> TopDownRgbRows(int width, int height, int bits, uint8_t seed) {
-  const std::vector<uint8_t> dib = MakePackedDib(width, height, bits, seed);
-  const uint32_t row = RowBytes(width, bits);
-  std::vector<uint8_t> rows;
-  for (int y = height - 1; y >= 0; --y) {
-    const uint8_t* from = dib.data() + PixelsOffset(bits) + static_cast<uint32_t>(y) * row;
-    std::vector<uint8_t> line(from, from + row);
-    if (bits == 24) {
-      for (int x = 0; x < width; ++x) std::swap(line[x * 3], line[x * 3 + 2]);
-    }
-    rows.insert(rows.end(), line.begin(), line.end());
-  }
-  return rows;
-}
-
 struct PictureCase {
   int width;
   int height;

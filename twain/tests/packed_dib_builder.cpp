@@ -1,6 +1,7 @@
 #include "twain/tests/packed_dib_builder.h"
 
 #include <cstring>
+#include <utility>
 
 #include "twain/tests/test_camera.h"
 
@@ -32,6 +33,21 @@ std::vector<uint8_t> MakePackedDib(int width, int height, int bits, uint8_t seed
       dib[PixelsOffset(bits) + y * row + x] = PictureByte(x, y, seed);
   }
   return dib;
+}
+
+std::vector<uint8_t> TopDownRgbRows(int width, int height, int bits, uint8_t seed) {
+  const std::vector<uint8_t> dib = MakePackedDib(width, height, bits, seed);
+  const uint32_t row = RowBytes(width, bits);
+  std::vector<uint8_t> rows;
+  for (int y = height - 1; y >= 0; --y) {
+    const uint8_t* from = dib.data() + PixelsOffset(bits) + static_cast<uint32_t>(y) * row;
+    std::vector<uint8_t> line(from, from + row);
+    if (bits == 24) {
+      for (int x = 0; x < width; ++x) std::swap(line[x * 3], line[x * 3 + 2]);
+    }
+    rows.insert(rows.end(), line.begin(), line.end());
+  }
+  return rows;
 }
 
 }  // namespace lumo::twain::test

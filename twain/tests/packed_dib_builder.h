@@ -11,6 +11,10 @@ namespace lumo::twain::test {
 // or 24 bits per pixel, holding what a test camera delivers for `seed`.
 std::vector<uint8_t> MakePackedDib(int width, int height, int bits, uint8_t seed = 0);
 
+// The rows as a memory transfer delivers them: top row first, each 3-byte pixel as R, G, B, the
+// padding of each row as stored.
+std::vector<uint8_t> TopDownRgbRows(int width, int height, int bits, uint8_t seed = 0);
+
 // Stored row length (padded to 4) and the offset of the rows.
 uint32_t RowBytes(int width, int bits);
 uint32_t PixelsOffset(int bits);

@@ -5,8 +5,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
-#include "platform/vfw/vfw.h"
-#include "twain/main_window.h"
+#include "twain/tests/window_user.h"
 
 namespace lumo::twain::test {
 
@@ -74,19 +73,13 @@ void TwainApplication::Reach(int state, int width, int height, int bits) {
 }
 
 bool TwainApplication::SetPictureFormat(int width, int height, int bits, uint8_t seed) {
-  cameras_[TestCamera::kFamily].seed = seed;
-  BITMAPINFO format{};
-  format.bmiHeader = TestPictureFormat(width, height, static_cast<WORD>(bits), seed);
-  return SendDlgItemMessageA(source_window_, kLiveWindowId, WM_CAP_SET_VIDEOFORMAT,
-                             sizeof format.bmiHeader, reinterpret_cast<LPARAM>(&format)) != 0;
+  return ChoosePictureFormat(source_window_, cameras_, width, height, bits, seed);
 }
 
-void TwainApplication::Press(int id) { SendDlgItemMessageA(source_window_, id, BM_CLICK, 0, 0); }
+void TwainApplication::Press(int id) { PressButton(source_window_, id); }
 
 bool TwainApplication::DeliverPicture(int width, int height, int bits, uint8_t seed) {
-  if (!SetPictureFormat(width, height, bits, seed)) return false;
-  Press(kTakePictureButton);
-  Press(kTransferButton);
+  if (!TakeAndTransfer(source_window_, cameras_, width, height, bits, seed)) return false;
   return ProcessEvents() == std::vector<TW_UINT16>{MSG_XFERREADY};
 }
 

@@ -12,10 +12,9 @@
 #include "platform/twain/twain_codes.h"
 #include "tests/support/scoped_env.h"
 #include "twain/tests/test_cameras.h"
+#include "twain/tests/window_user.h"
 
 namespace lumo::twain::test {
-
-constexpr char kLumo32Name[] = "Orvik Vistrel";
 
 class TwainApplication {
  public:

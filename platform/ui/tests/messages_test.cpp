@@ -4,6 +4,8 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/base/clock.h"
 #include "platform/base/threads.h"
@@ -308,6 +310,49 @@ TEST(Windows, GeometryFollowsTheStyles) {
   EXPECT_EQ(p.x, 21);
   EXPECT_EQ(p.y, 31);
   DestroyWindow(w);
+}
+
+// How a caller learns whether a thread has windows to pump, and finds a window by its title.
+TEST(ThreadWindows, EachThreadListsItsOwnTopLevelWindowsAndAnyThreadFindsThemByTitle) {
+  HWND mine = CreateRecordingWindow("Left Window");
+  ASSERT_TRUE(mine);
+  ASSERT_TRUE(CreateRecordingWindow("child", mine, WS_CHILD | WS_VISIBLE));
+  std::promise<std::pair<HWND, DWORD>> made;
+  std::promise<void> done;
+  std::thread other([&] {
+    made.set_value({CreateRecordingWindow("Right Window"), GetCurrentThreadId()});
+    done.get_future().wait();
+  });
+  const auto [theirs, theirThread] = made.get_future().get();
+  ASSERT_TRUE(theirs);
+
+  const auto listed = [](DWORD thread) {
+    std::vector<HWND> windows;
+    const BOOL all = EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM list) {
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    EXPECT_EQ(all != FALSE, !windows.empty());
+    return windows;
+  };
+  EXPECT_EQ(listed(GetCurrentThreadId()), std::vector<HWND>{mine});
+  EXPECT_EQ(listed(theirThread), std::vector<HWND>{theirs});
+  EXPECT_TRUE(listed(GetCurrentThreadId() + 1000000).empty());
+  EXPECT_FALSE(EnumThreadWindows(
+      GetCurrentThreadId(), [](HWND, LPARAM) { return FALSE; }, 0));
+
+  EXPECT_EQ(FindWindowA(nullptr, "right window"), theirs);
+  EXPECT_EQ(FindWindowA(nullptr, "Left Window"), mine);
+  EXPECT_EQ(FindWindowA("no such class", nullptr), nullptr);
+  EXPECT_EQ(FindWindowA(nullptr, "child"), nullptr);  // not a top-level window
+  done.set_value();
+  other.join();
+  // A thread's windows end with it.
+  EXPECT_EQ(FindWindowA(nullptr, "Right Window"), nullptr);
+  DestroyWindow(mine);
 }
 
 }  // namespace

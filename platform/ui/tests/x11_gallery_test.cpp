@@ -4,109 +4,25 @@
 // After GoogleTest: Xlib's macros (None, Bool, Status) would break its headers.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <sstream>
 #include <string>
-#include <thread>
 
+#include "tests/support/child_process.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/xvfb_display.h"
 
 namespace lumo::ui::test {
 namespace {
 
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
-
-class Child {
- public:
-  Child() = default;
-  ~Child() { Stop(); }
-  void Start(const std::vector<std::string>& argv, bool capture) {
-    int fds[2] = {-1, -1};
-    if (capture && pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (capture) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-      }
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    if (capture) {
-      close(fds[1]);
-      out_ = fds[0];
-    }
-  }
-  void Stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-    if (out_ >= 0) close(out_);
-    out_ = -1;
-  }
-  // The next line of output, or "" when none comes within the time.
-  std::string ReadLine(int milliseconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (true) {
-      size_t newline = buffer_.find('\n');
-      if (newline != std::string::npos) {
-        std::string line = buffer_.substr(0, newline);
-        buffer_.erase(0, newline + 1);
-        return line;
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      end - std::chrono::steady_clock::now())
-                      .count();
-      if (left <= 0 || out_ < 0) return "";
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      char chunk[256];
-      ssize_t n = read(out_, chunk, sizeof chunk);
-      if (n <= 0) return "";
-      buffer_.append(chunk, static_cast<size_t>(n));
-    }
-  }
-  // Reads lines until one starts with `prefix`; "" when none does within the time.
-  std::string WaitFor(const std::string& prefix, int milliseconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-      std::string line = ReadLine(200);
-      if (line.rfind(prefix, 0) == 0) return line;
-    }
-    return "";
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string buffer_;
-};
-
 TEST(X11Gallery, ClicksAndDragsArriveAsNotifications) {
-  if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-  std::string display = ":" + std::to_string(100 + getpid() % 400);
-  Child server;
-  server.Start({kXvfb, display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, false);
-  Display* x = nullptr;
-  for (int i = 0; i < 100 && !x; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    x = XOpenDisplay(display.c_str());
-  }
+  if (!lumo::test::XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  lumo::test::XvfbDisplay server;
+  Display* x = server.connection();
   ASSERT_NE(x, nullptr) << "Xvfb did not start";
-  lumo::test::ScopedEnv displayEnv("DISPLAY", display.c_str());
+  lumo::test::ScopedEnv displayEnv("DISPLAY", server.name().c_str());
   lumo::test::ScopedEnv choice("LUMO_DISPLAY", "x11");
-  Child gallery;
+  lumo::test::ChildProcess gallery;
   gallery.Start({(lumo::test::StageDir() / "bin" / "lumogallery").string(), "--report"}, true);
   std::string ready = gallery.WaitFor("ready", 10000);
   ASSERT_FALSE(ready.empty()) << "the gallery did not come up";
@@ -132,7 +48,6 @@ TEST(X11Gallery, ClicksAndDragsArriveAsNotifications) {
   EXPECT_GT(std::stoi(position.substr(14)), 128);
   EXPECT_EQ(gallery.WaitFor("scroll 1011 8", 5000).substr(0, 13), "scroll 1011 8");
   gallery.Stop();
-  XCloseDisplay(x);
 }
 
 }  // namespace
