@@ -111,17 +111,17 @@ void Put(BYTE* block, size_t offset, Field value) {
   std::memcpy(block + offset, &value, sizeof value);
 }
 
-Reply Answer(const Capability& capability, TW_UINT32 transfer_mechanism, const SharedMemory& memory,
-             TW_CAPABILITY* out) {
-  size_t size = kOneValueBytes;
-  TW_UINT16 container = TWON_ONEVALUE;
-  if (capability.container == Container::kEnumeration) {
-    size = kEnumerationBytes;
-    container = TWON_ENUMERATION;
-  } else if (capability.container == Container::kSupportedCaps) {
-    size = kArrayBytes;
-    container = TWON_ARRAY;
-  }
+// The value MSG_GET reports as current: an enumeration's first choice.
+TW_UINT32 CurrentItem(const Capability& capability, TW_UINT32 transfer_mechanism) {
+  if (capability.cap == ICAP_XFERMECH) return transfer_mechanism;
+  if (capability.container == Container::kEnumeration) return capability.choices[0];
+  return capability.item;
+}
+
+// A new container of `size` bytes filled by `fill`, handed to the application in `out`.
+template <typename Fill>
+Reply AnswerWith(size_t size, TW_UINT16 container, const SharedMemory& memory, TW_CAPABILITY* out,
+                 Fill fill) {
   TW_HANDLE block = memory.Allocate(size);
   if (block == nullptr) return FailWith(TWCC_LOWMEMORY);
   {
@@ -130,28 +130,43 @@ Reply Answer(const Capability& capability, TW_UINT32 transfer_mechanism, const S
       memory.Free(block);
       return FailWith(TWCC_LOWMEMORY);
     }
-    BYTE* bytes = lock.data();
-    Put(bytes, offsetof(TW_ONEVALUE, ItemType), capability.item_type);
-    switch (capability.container) {
-      case Container::kOneValue:
-        Put(bytes, offsetof(TW_ONEVALUE, Item),
-            capability.cap == ICAP_XFERMECH ? transfer_mechanism : capability.item);
-        break;
-      case Container::kEnumeration:
-        Put(bytes, offsetof(TW_ENUMERATION, NumItems), TW_UINT32{2});
-        Put(bytes, offsetof(TW_ENUMERATION, CurrentIndex), TW_UINT32{0});
-        Put(bytes, offsetof(TW_ENUMERATION, DefaultIndex), TW_UINT32{0});
-        Put(bytes, offsetof(TW_ENUMERATION, ItemList), capability.choices);
-        break;
-      case Container::kSupportedCaps:
-        Put(bytes, offsetof(TW_ARRAY, NumItems), static_cast<TW_UINT32>(kSupportedCaps.size()));
-        Put(bytes, offsetof(TW_ARRAY, ItemList), kSupportedCaps);
-        break;
-    }
+    fill(lock.data());
   }
   out->ConType = container;
   out->hContainer = block;
   return Succeed();
+}
+
+Reply AnswerOneValue(TW_UINT16 item_type, TW_UINT32 item, const SharedMemory& memory,
+                     TW_CAPABILITY* out) {
+  return AnswerWith(kOneValueBytes, TWON_ONEVALUE, memory, out, [&](BYTE* bytes) {
+    Put(bytes, offsetof(TW_ONEVALUE, ItemType), item_type);
+    Put(bytes, offsetof(TW_ONEVALUE, Item), item);
+  });
+}
+
+Reply Answer(const Capability& capability, TW_UINT32 transfer_mechanism, const SharedMemory& memory,
+             TW_CAPABILITY* out) {
+  switch (capability.container) {
+    case Container::kOneValue:
+      return AnswerOneValue(capability.item_type, CurrentItem(capability, transfer_mechanism),
+                            memory, out);
+    case Container::kEnumeration:
+      return AnswerWith(kEnumerationBytes, TWON_ENUMERATION, memory, out, [&](BYTE* bytes) {
+        Put(bytes, offsetof(TW_ENUMERATION, ItemType), capability.item_type);
+        Put(bytes, offsetof(TW_ENUMERATION, NumItems), TW_UINT32{2});
+        Put(bytes, offsetof(TW_ENUMERATION, CurrentIndex), TW_UINT32{0});
+        Put(bytes, offsetof(TW_ENUMERATION, DefaultIndex), TW_UINT32{0});
+        Put(bytes, offsetof(TW_ENUMERATION, ItemList), capability.choices);
+      });
+    case Container::kSupportedCaps:
+      break;
+  }
+  return AnswerWith(kArrayBytes, TWON_ARRAY, memory, out, [&](BYTE* bytes) {
+    Put(bytes, offsetof(TW_ARRAY, ItemType), capability.item_type);
+    Put(bytes, offsetof(TW_ARRAY, NumItems), static_cast<TW_UINT32>(kSupportedCaps.size()));
+    Put(bytes, offsetof(TW_ARRAY, ItemList), kSupportedCaps);
+  });
 }
 
 // The Item of a TW_ONEVALUE container, when the block is one and holds it.
@@ -181,20 +196,54 @@ Reply Set(const Capability* capability, TW_UINT16 con_type, const BYTE* bytes, s
   return FailWith(TWCC_BADCAP);
 }
 
-Reply Other(const Capability* capability, TW_UINT16 msg) {
+// The operations MSG_QUERYSUPPORT reports, as TWQC_ flags.
+TW_INT32 SupportedOperations(Negotiation negotiation) {
+  constexpr TW_INT32 kGet = 0x0001 | 0x0004 | 0x0008;  // GET, GETDEFAULT, GETCURRENT
+  constexpr TW_INT32 kSet = 0x0002;
+  constexpr TW_INT32 kReset = 0x0010;
+  switch (negotiation) {
+    case Negotiation::kIgnored:
+    case Negotiation::kTransferMechanism:
+      return kGet | kSet | kReset;
+    case Negotiation::kOnlyItsValue:
+      return kGet | kSet;
+    case Negotiation::kResetOnly:
+      return kGet | kReset;
+    case Negotiation::kRefused:
+      break;
+  }
+  return kGet;
+}
+
+// A RESET or QUERYSUPPORT that succeeds hands back the container an application reads next: the
+// current value, which the reset leaves as it was, or the supported operations.
+Reply Other(const Capability* capability, TW_UINT16 msg, TW_UINT32 transfer_mechanism,
+            const SharedMemory& memory, TW_CAPABILITY* out) {
   if (capability == nullptr) return FailWith(TWCC_BADCAP);
+  bool succeeds = false;
   switch (capability->negotiation) {
     case Negotiation::kIgnored:
     case Negotiation::kTransferMechanism:
-      return Succeed();
+      succeeds = true;
+      break;
     case Negotiation::kResetOnly:
-      if (msg == MSG_RESET) return Succeed();
+      succeeds = msg == MSG_RESET;
       break;
     case Negotiation::kRefused:
     case Negotiation::kOnlyItsValue:
       break;
   }
-  return FailWith(TWCC_BADCAP);
+  if (!succeeds) return FailWith(TWCC_BADCAP);
+  if (msg == MSG_RESET) {
+    return AnswerOneValue(capability->item_type, CurrentItem(*capability, transfer_mechanism),
+                          memory, out);
+  }
+  if (msg == MSG_QUERYSUPPORT) {
+    return AnswerOneValue(TWTY_INT32,
+                          static_cast<TW_UINT32>(SupportedOperations(capability->negotiation)),
+                          memory, out);
+  }
+  return Succeed();
 }
 
 }  // namespace
@@ -207,7 +256,7 @@ Reply NegotiateCapability(TW_UINT16 msg, TW_CAPABILITY* capability, TW_UINT32* t
     if (known == nullptr) return FailWith(TWCC_BADCAP);
     return Answer(*known, *transfer_mechanism, memory, capability);
   }
-  if (msg != MSG_SET) return Other(known, msg);
+  if (msg != MSG_SET) return Other(known, msg, *transfer_mechanism, memory, capability);
 
   const TW_UINT16 con_type = capability->ConType;
   if (con_type != TWON_ARRAY && con_type != TWON_ENUMERATION && con_type != TWON_ONEVALUE &&

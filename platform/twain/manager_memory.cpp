@@ -6,7 +6,7 @@
 
 namespace lumo::twain {
 
-TW_HANDLE ManagerAllocate(TW_UINT32 size) { return GlobalAlloc(GHND, size); }
+TW_HANDLE ManagerAllocate(TW_UINT32 size) { return std::calloc(1, size == 0 ? 1 : size); }
 
 void ManagerFree(TW_HANDLE handle) {
   if (GlobalFree(handle) != nullptr) std::free(handle);

@@ -1,8 +1,7 @@
-// The memory functions the manager gives TWAIN 2 parties through DAT_ENTRYPOINT. The blocks it
-// hands out are movable global blocks, so a Windows-style application may free them with
-// GlobalFree and a Linux one with free(); a block it did not hand out is taken to be the C
-// allocator's, locked by identity and freed with free(), as the manager on Linux treats every
-// block.
+// The memory functions the manager gives TWAIN 2 parties through DAT_ENTRYPOINT: the C
+// allocator's, as the manager on Linux has them, so a Linux application may free a block with
+// free() and no record of it outlives the block. A movable global block handed to the manager
+// still locks and frees as one.
 #pragma once
 
 #include "platform/twain/twain_types.h"

@@ -130,7 +130,16 @@ TEST_P(CapabilityOther, AnswersAsTheCapabilityAllows) {
   TW_CAPABILITY capability{c.cap, c.con_type, block};
   EXPECT_EQ(app.Call(DG_CONTROL, DAT_CAPABILITY, c.msg, &capability), c.result);
   EXPECT_EQ(app.Condition(), c.condition);
-  EXPECT_EQ(+capability.hContainer, block);
+  // A reset or query that succeeds answers with a container of its own.
+  const bool answers =
+      c.result == TWRC_SUCCESS && (c.msg == MSG_RESET || c.msg == MSG_QUERYSUPPORT);
+  if (answers) {
+    EXPECT_NE(+capability.hContainer, block);
+    EXPECT_EQ(capability.ConType, TWON_ONEVALUE);
+    Take(capability.hContainer);
+  } else {
+    EXPECT_EQ(+capability.hContainer, block);
+  }
   GlobalFree(block);
 }
 
@@ -175,6 +184,41 @@ INSTANTIATE_TEST_SUITE_P(
                     OtherCase{0x1234, MSG_GET, 0, 0, F, TWCC_BADCAP},
                     OtherCase{0x1234, MSG_SET, ONE, 0, F, TWCC_BADCAP},
                     OtherCase{0x1234, MSG_SET, 9, 0, F, TWCC_BADPROTOCOL}));
+
+struct AnswerCase {
+  TW_UINT16 cap;
+  TW_UINT16 msg;
+  TW_UINT16 item_type;
+  TW_UINT32 item;
+};
+
+class CapabilityAnswer : public testing::TestWithParam<AnswerCase> {};
+
+// An application reads the container a successful reset or query promises.
+TEST_P(CapabilityAnswer, ResetAndQueryHandBackTheirValue) {
+  const AnswerCase& c = GetParam();
+  TwainApplication app;
+  app.Reach(4);
+  TW_CAPABILITY capability{c.cap, 0, nullptr};
+  ASSERT_EQ(app.Call(DG_CONTROL, DAT_CAPABILITY, c.msg, &capability), TWRC_SUCCESS);
+  ASSERT_NE(capability.hContainer, nullptr);
+  EXPECT_EQ(capability.ConType, TWON_ONEVALUE);
+  const Container answer = Take(capability.hContainer);
+  ASSERT_EQ(answer.bytes.size(), sizeof(TW_ONEVALUE));
+  EXPECT_EQ(answer.At<TW_UINT16>(0), c.item_type);
+  EXPECT_EQ(answer.At<TW_UINT32>(2), c.item);
+}
+
+constexpr TW_UINT32 kGetSetReset = 0x1F;  // TWQC_GET | SET | GETDEFAULT | GETCURRENT | RESET
+
+INSTANTIATE_TEST_SUITE_P(
+    Lumo32, CapabilityAnswer,
+    testing::Values(AnswerCase{ICAP_PIXELTYPE, MSG_RESET, TWTY_UINT16, TWPT_RGB},
+                    AnswerCase{CAP_XFERCOUNT, MSG_RESET, TWTY_INT16, 1},
+                    AnswerCase{ICAP_XRESOLUTION, MSG_RESET, TWTY_FIX32, 1},
+                    AnswerCase{ICAP_XFERMECH, MSG_RESET, TWTY_UINT16, TWSX_NATIVE},
+                    AnswerCase{CAP_DEVICEONLINE, MSG_QUERYSUPPORT, TWTY_INT32, kGetSetReset},
+                    AnswerCase{ICAP_XFERMECH, MSG_QUERYSUPPORT, TWTY_INT32, kGetSetReset}));
 
 TEST(Lumo32Capabilities, AnyTransferMechanismSetIsReportedBack) {
   TwainApplication app;
