@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "levelmeter/audiogauge.h"
+#include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/message_box.h"
 #include "platform/base/resources.h"
@@ -48,6 +49,10 @@ constexpr UINT kNotYetCapture = 27;
 constexpr UINT kNotTransferredQuit = 32;
 constexpr UINT kSelectionFormat = 34;
 constexpr UINT kPreviewIdleText = 37;
+
+// Posted to the window for each step of a picture taken without the user, so the application's
+// calls and the live video go on between the frames.
+constexpr UINT kAcquisitionStep = WM_APP + 10;
 
 // Icons of the resource module.
 constexpr WORD kTakePictureIcon = 101;
@@ -148,6 +153,9 @@ INT_PTR MainWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_DESTROY:
       if (self != nullptr) self->End();
       return FALSE;
+    case kAcquisitionStep:
+      if (self != nullptr) self->AcquisitionStep();
+      return TRUE;
     case kLevelMeterNotification:
       if (self != nullptr && self->soundReaction_) self->soundReaction_->OnNotification(wParam);
       return TRUE;
@@ -416,8 +424,59 @@ bool MainWindow::CapturePicture() {
   return true;
 }
 
+bool MainWindow::AcquireWithoutUser() {
+  if (window_ == nullptr || capture_ == nullptr) return false;
+  liveFormat_ = {};
+  SendCapture(WM_CAP_GET_VIDEOFORMAT, sizeof liveFormat_, reinterpret_cast<LPARAM>(&liveFormat_));
+  settling_.emplace();
+  acquiringSince_ = GetTickCount();
+  SendCapture(WM_CAP_SET_USER_DATA, 0, reinterpret_cast<LPARAM>(this));
+  SendCapture(WM_CAP_SET_CALLBACK_FRAME, 0, reinterpret_cast<LPARAM>(MeasureLiveFrame));
+  PostMessageA(window_, kAcquisitionStep, 0, 0);
+  return true;
+}
+
+void MainWindow::StopAcquiring() {
+  if (!settling_) return;
+  settling_.reset();
+  SendCapture(WM_CAP_SET_CALLBACK_FRAME);
+  SendCapture(WM_CAP_SET_USER_DATA);
+}
+
+// Every live frame counts, the preview's own as well as the steps' grabs.
+LRESULT MainWindow::MeasureLiveFrame(HWND capture, VIDEOHDR* frame) {
+  auto* self = reinterpret_cast<MainWindow*>(SendMessageA(capture, WM_CAP_GET_USER_DATA, 0, 0));
+  if (self == nullptr || !self->settling_ || frame == nullptr) return TRUE;
+  // A frame that cannot be measured gives nothing to wait for.
+  self->settling_->Add(
+      FrameLevel(self->liveFormat_, frame->lpData, frame->dwBytesUsed).value_or(0.0));
+  return TRUE;
+}
+
+void MainWindow::AcquisitionStep() {
+  if (!settling_) return;
+  const bool grabbed = SendCapture(WM_CAP_GRAB_FRAME_NOSTOP) != 0;
+  if (grabbed && !settling_->Settled() && settling_->frames() < ExposureSettling::kMaxFrames &&
+      GetTickCount() - acquiringSince_ < ExposureSettling::kMaxMilliseconds) {
+    PostMessageA(window_, kAcquisitionStep, 0, 0);
+    return;
+  }
+  StopAcquiring();
+  // The still is taken as the shutter button takes it, and all of it is handed out. No box: no
+  // one is there to answer it; the application learns of a failure by the request to close.
+  if (!grabbed || !CapturePicture()) {
+    events_->CloseRequested();
+    return;
+  }
+  pvbResetSelectRect();
+  if (!TransferSelection()) events_->CloseRequested();
+}
+
 void MainWindow::OnTransfer() {
-  if (!pictureExists_) return;
+  if (pictureExists_ && !TransferSelection()) ShowErrorBox(window_, kCapturingFaulted);
+}
+
+bool MainWindow::TransferSelection() {
   EnableButtons(false);
   SetStatus(transferingText_);
   ShowWindow(GetDlgItem(window_, kPictureText), SW_HIDE);
@@ -429,12 +488,12 @@ void MainWindow::OnTransfer() {
   if (cropped.get() == nullptr) {
     // Nothing to hand out: back to where the user was, not stuck in the transfer look.
     RestoreIdleLook();
-    ShowErrorBox(window_, kCapturingFaulted);
-    return;
+    return false;
   }
   events_->transfer_image().Replace(std::move(cropped));
   events_->TransferReady();
   notTransferred_ = false;
+  return true;
 }
 
 void MainWindow::OnQuit() {
@@ -588,6 +647,7 @@ void MainWindow::End() {
   if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
   hook_ = nullptr;
   g_hook = nullptr;
+  StopAcquiring();
   ForgetCaptureWindow();
   pvbSetNotifyCallBack(nullptr);
   if (normalFont_ != nullptr) DeleteObject(normalFont_);

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/vfw/capture_records.h"
 #include "twain/capture_device_choice.h"
+#include "twain/exposure_settling.h"
 #include "twain/global_block.h"
 #include "twain/self_timer.h"
 #include "twain/sound_reaction.h"
@@ -43,6 +46,8 @@ class MainWindow : public SourceWindow, private CountdownWindow, private Preview
   void Destroy() override;
   HWND handle() const override { return window_; }
   void RestoreIdleLook() override;
+  bool AcquireWithoutUser() override;
+  void StopAcquiring() override;
   void SetProgressRange(int low, int high) override;
   void SetProgressPosition(int position) override;
 
@@ -53,6 +58,12 @@ class MainWindow : public SourceWindow, private CountdownWindow, private Preview
   // Grabs a frame and shows it in the preview box; false (the old picture stays) when the grab
   // or reading it back fails.
   bool CapturePicture();
+  // Crops the picture to the selection and hands it to the TWAIN side; false (back in the idle
+  // look) when there is nothing to hand out.
+  bool TransferSelection();
+  // One more live frame for the exposure to settle on, or the picture once it has.
+  void AcquisitionStep();
+  static LRESULT MeasureLiveFrame(HWND capture, VIDEOHDR* frame);
 
   // The self-timer's countdown.
   void EnterCountdownLook() override;
@@ -117,6 +128,11 @@ class MainWindow : public SourceWindow, private CountdownWindow, private Preview
   bool notTransferred_ = false;
   bool halfSize_ = false;
   OwnedBlock picture_;
+  // While a picture is taken without the user: the live frames so far, since when, and their
+  // format.
+  std::optional<ExposureSettling> settling_;
+  DWORD acquiringSince_ = 0;
+  BITMAPINFOHEADER liveFormat_{};
   std::string pictureFile_;
   std::string captureEnableText_;
   std::string transferingText_;
