@@ -44,9 +44,17 @@ std::optional<double> FrameLevel(const BITMAPINFOHEADER& format, const uint8_t* 
   return sum / static_cast<double>(width * height);
 }
 
-void ExposureSettling::Add(double level) {
+ExposureSettling::ExposureSettling(const BITMAPINFOHEADER& format) : format_(format) {
+  last_.reserve(format.biSizeImage);
+}
+
+void ExposureSettling::Add(const uint8_t* pixels, size_t bytes) {
+  if (pixels == nullptr) return;
+  if (frames_ > 0 && bytes == last_.size() && std::equal(last_.begin(), last_.end(), pixels))
+    return;
+  last_.assign(pixels, pixels + bytes);
   ++frames_;
-  recent_.push_back(level);
+  recent_.push_back(FrameLevel(format_, pixels, bytes).value_or(0.0));
   if (recent_.size() > kSettledFrames) recent_.pop_front();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "platform/ui/bitmap_info.h"
 
@@ -21,7 +22,7 @@ std::optional<double> FrameLevel(const BITMAPINFOHEADER& format, const uint8_t* 
 
 class ExposureSettling {
  public:
-  // Frames whose levels all lie within kLevelSpread of each other: the exposure has stopped
+  // New frames whose levels all lie within kLevelSpread of each other: the exposure has stopped
   // stepping, and what still moves is the scene and the sensor's noise.
   static constexpr size_t kSettledFrames = 10;
   static constexpr double kLevelSpread = 2.0;
@@ -29,12 +30,20 @@ class ExposureSettling {
   static constexpr int kMaxFrames = 200;
   static constexpr DWORD kMaxMilliseconds = 10000;
 
-  void Add(double level);
+  // For frames of `format`; keeps room for one frame, so adding allocates nothing.
+  explicit ExposureSettling(const BITMAPINFOHEADER& format);
+
+  // One delivered frame. A frame equal to the one before is the same camera frame converted
+  // again (the transport had no new one ready) and tells nothing new; a frame that cannot be
+  // measured counts as level 0.
+  void Add(const uint8_t* pixels, size_t bytes);
   bool Settled() const;
-  // Frames added so far.
+  // New frames so far.
   int frames() const { return frames_; }
 
  private:
+  BITMAPINFOHEADER format_;
+  std::vector<uint8_t> last_;
   std::deque<double> recent_;
   int frames_ = 0;
 };

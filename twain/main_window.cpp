@@ -50,9 +50,8 @@ constexpr UINT kNotTransferredQuit = 32;
 constexpr UINT kSelectionFormat = 34;
 constexpr UINT kPreviewIdleText = 37;
 
-// Posted to the window for each step of a picture taken without the user, so the application's
-// calls and the live video go on between the frames.
-constexpr UINT kAcquisitionStep = WM_APP + 10;
+// While a picture is taken without the user: how often the live frames are looked at.
+constexpr UINT_PTR kAcquisitionTimer = 1;
 
 // Icons of the resource module.
 constexpr WORD kTakePictureIcon = 101;
@@ -153,8 +152,9 @@ INT_PTR MainWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_DESTROY:
       if (self != nullptr) self->End();
       return FALSE;
-    case kAcquisitionStep:
-      if (self != nullptr) self->AcquisitionStep();
+    case WM_TIMER:
+      if (self == nullptr || wParam != kAcquisitionTimer) return FALSE;
+      self->CheckAcquisition();
       return TRUE;
     case kLevelMeterNotification:
       if (self != nullptr && self->soundReaction_) self->soundReaction_->OnNotification(wParam);
@@ -424,47 +424,52 @@ bool MainWindow::CapturePicture() {
   return true;
 }
 
+// The live video runs as it does in the window, and its frames show when the exposure has
+// settled; the window's own timer looks at them, so a camera that delivers nothing ends it too.
 bool MainWindow::AcquireWithoutUser() {
   if (window_ == nullptr || capture_ == nullptr) return false;
-  liveFormat_ = {};
-  SendCapture(WM_CAP_GET_VIDEOFORMAT, sizeof liveFormat_, reinterpret_cast<LPARAM>(&liveFormat_));
-  settling_.emplace();
+  BITMAPINFOHEADER format{};
+  SendCapture(WM_CAP_GET_VIDEOFORMAT, sizeof format, reinterpret_cast<LPARAM>(&format));
+  settling_.emplace(format);
   acquiringSince_ = GetTickCount();
+  droppedBefore_ = LiveStatus().dwCurrentVideoFramesDropped;
   SendCapture(WM_CAP_SET_USER_DATA, 0, reinterpret_cast<LPARAM>(this));
   SendCapture(WM_CAP_SET_CALLBACK_FRAME, 0, reinterpret_cast<LPARAM>(MeasureLiveFrame));
-  PostMessageA(window_, kAcquisitionStep, 0, 0);
+  SendCapture(WM_CAP_SET_PREVIEW, TRUE);
+  if (SetTimer(window_, kAcquisitionTimer, kDefaultPreviewRate, nullptr) == 0) {
+    StopAcquiring();
+    return false;
+  }
   return true;
 }
 
 void MainWindow::StopAcquiring() {
   if (!settling_) return;
   settling_.reset();
+  KillTimer(window_, kAcquisitionTimer);
   SendCapture(WM_CAP_SET_CALLBACK_FRAME);
   SendCapture(WM_CAP_SET_USER_DATA);
+  SendCapture(WM_CAP_SET_PREVIEW, live_ ? TRUE : FALSE);
 }
 
-// Every live frame counts, the preview's own as well as the steps' grabs.
 LRESULT MainWindow::MeasureLiveFrame(HWND capture, VIDEOHDR* frame) {
   auto* self = reinterpret_cast<MainWindow*>(SendMessageA(capture, WM_CAP_GET_USER_DATA, 0, 0));
-  if (self == nullptr || !self->settling_ || frame == nullptr) return TRUE;
-  // A frame that cannot be measured gives nothing to wait for.
-  self->settling_->Add(
-      FrameLevel(self->liveFormat_, frame->lpData, frame->dwBytesUsed).value_or(0.0));
+  if (self != nullptr && self->settling_ && frame != nullptr)
+    self->settling_->Add(frame->lpData, frame->dwBytesUsed);
   return TRUE;
 }
 
-void MainWindow::AcquisitionStep() {
+void MainWindow::CheckAcquisition() {
   if (!settling_) return;
-  const bool grabbed = SendCapture(WM_CAP_GRAB_FRAME_NOSTOP) != 0;
-  if (grabbed && !settling_->Settled() && settling_->frames() < ExposureSettling::kMaxFrames &&
-      GetTickCount() - acquiringSince_ < ExposureSettling::kMaxMilliseconds) {
-    PostMessageA(window_, kAcquisitionStep, 0, 0);
+  // A live frame the driver could not deliver: the still tells whether the camera is gone.
+  const bool failing = LiveStatus().dwCurrentVideoFramesDropped != droppedBefore_;
+  if (!failing && !settling_->Settled() && settling_->frames() < ExposureSettling::kMaxFrames &&
+      GetTickCount() - acquiringSince_ < ExposureSettling::kMaxMilliseconds)
     return;
-  }
   StopAcquiring();
   // The still is taken as the shutter button takes it, and all of it is handed out. No box: no
   // one is there to answer it; the application learns of a failure by the request to close.
-  if (!grabbed || !CapturePicture()) {
+  if (!CapturePicture()) {
     events_->CloseRequested();
     return;
   }
@@ -664,10 +669,14 @@ LRESULT MainWindow::SendCapture(UINT message, WPARAM wParam, LPARAM lParam) cons
   return SendMessageA(capture_, message, wParam, lParam);
 }
 
-SIZE MainWindow::CaptureSize() const {
+CAPSTATUS MainWindow::LiveStatus() const {
   CAPSTATUS status{};
-  if (!SendCapture(WM_CAP_GET_STATUS, sizeof status, reinterpret_cast<LPARAM>(&status)))
-    return SIZE{0, 0};
+  SendCapture(WM_CAP_GET_STATUS, sizeof status, reinterpret_cast<LPARAM>(&status));
+  return status;
+}
+
+SIZE MainWindow::CaptureSize() const {
+  const CAPSTATUS status = LiveStatus();
   return SIZE{static_cast<LONG>(status.uiImageWidth), static_cast<LONG>(status.uiImageHeight)};
 }
 

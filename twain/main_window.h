@@ -61,8 +61,8 @@ class MainWindow : public SourceWindow, private CountdownWindow, private Preview
   // Crops the picture to the selection and hands it to the TWAIN side; false (back in the idle
   // look) when there is nothing to hand out.
   bool TransferSelection();
-  // One more live frame for the exposure to settle on, or the picture once it has.
-  void AcquisitionStep();
+  // Takes the picture once the exposure has settled, the wait is over or the camera fails.
+  void CheckAcquisition();
   static LRESULT MeasureLiveFrame(HWND capture, VIDEOHDR* frame);
 
   // The self-timer's countdown.
@@ -106,6 +106,8 @@ class MainWindow : public SourceWindow, private CountdownWindow, private Preview
   void End();
 
   LRESULT SendCapture(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  // All zero without a connected driver.
+  CAPSTATUS LiveStatus() const;
   SIZE CaptureSize() const;
   // At most `chars` characters of string `id`.
   std::string LoadText(UINT id, int chars = kShortTextChars) const;
@@ -128,11 +130,11 @@ class MainWindow : public SourceWindow, private CountdownWindow, private Preview
   bool notTransferred_ = false;
   bool halfSize_ = false;
   OwnedBlock picture_;
-  // While a picture is taken without the user: the live frames so far, since when, and their
-  // format.
+  // While a picture is taken without the user: the live frames so far, since when, and the
+  // frames the driver had failed to deliver before.
   std::optional<ExposureSettling> settling_;
   DWORD acquiringSince_ = 0;
-  BITMAPINFOHEADER liveFormat_{};
+  DWORD droppedBefore_ = 0;
   std::string pictureFile_;
   std::string captureEnableText_;
   std::string transferingText_;
