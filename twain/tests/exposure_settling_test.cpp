@@ -5,19 +5,13 @@
 
 #include <vector>
 
+#include "twain/tests/test_camera.h"
+
 namespace lumo::twain {
 namespace {
 
-BITMAPINFOHEADER Format(int width, int height, WORD bits) {
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof header;
-  header.biWidth = width;
-  header.biHeight = height;
-  header.biPlanes = 1;
-  header.biBitCount = bits;
-  header.biCompression = BI_RGB;
-  header.biSizeImage = static_cast<DWORD>(((width * bits / 8 + 3) & ~3) * height);
-  return header;
+BITMAPINFOHEADER Format(LONG width, LONG height, WORD bits) {
+  return test::TestPictureFormat(width, height, bits, 0);
 }
 
 struct LevelCase {
@@ -77,8 +71,10 @@ TEST(ExposureSettling, SettlesOnTenNewFramesThatHardlyMove) {
       // The same frame converted again is no evidence: levels 3, 4, 3 ... are new frames, the
       // repeats in between are not.
       {"repeats of one dark frame", {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}, false, 1},
-      {"new frames between repeats", {3, 3, 4, 4, 3, 3, 4, 4, 3, 3, 4, 4, 3, 3, 4, 4, 3, 3, 4, 4},
-       true, 10},
+      {"new frames between repeats",
+       {3, 3, 4, 4, 3, 3, 4, 4, 3, 3, 4, 4, 3, 3, 4, 4, 3, 3, 4, 4},
+       true,
+       10},
   };
   for (const SettlingCase& c : cases) {
     const ExposureSettling settling = After(c.levels);

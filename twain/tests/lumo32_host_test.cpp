@@ -223,6 +223,20 @@ TEST_F(LinuxHostTest, QuitReachesTheCallbackAndTheSourceOpensAgain) {
   EndTransfer();
 }
 
+// The first callback registration, whose RefCon is a number, brings the notifications alike.
+TEST_F(LinuxHostTest, FirstCallbackFormBringsTheNotificationsToo) {
+  ASSERT_EQ(host_.CloseSource(), TWRC_SUCCESS);
+  ASSERT_EQ(host_.OpenSource(kLumo32Name, LinuxTwainHost::CallbackKind::kCallback), TWRC_SUCCESS);
+  const HWND window = Enable(true);
+  UserDeliversPicture(window, 24, 12, 24, 5);
+  EXPECT_EQ(NativeTransfer(), MakePackedDib(24, 12, 24, 5));
+  EndTransfer();
+  std::thread user([&] { PressButton(window, kQuitButton); });
+  EXPECT_TRUE(host_.WaitForNotification(MSG_CLOSEDSREQ));
+  user.join();
+  EXPECT_TRUE(host_.TakeNotifications().empty());
+}
+
 TEST_F(LinuxHostTest, ContainersComeFromTheApplicationAndAnswersGoBackThroughTheManager) {
   TW_CAPABILITY supported{CAP_SUPPORTEDCAPS, 0, nullptr};
   ASSERT_EQ(host_.Source(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &supported), TWRC_SUCCESS);
