@@ -48,14 +48,15 @@ ExposureSettling::ExposureSettling(const BITMAPINFOHEADER& format) : format_(for
   last_.reserve(format.biSizeImage);
 }
 
-void ExposureSettling::Add(const uint8_t* pixels, size_t bytes) {
-  if (pixels == nullptr) return;
+bool ExposureSettling::Add(const uint8_t* pixels, size_t bytes) {
+  if (pixels == nullptr) return false;
   if (frames_ > 0 && bytes == last_.size() && std::equal(last_.begin(), last_.end(), pixels))
-    return;
+    return false;
   last_.assign(pixels, pixels + bytes);
   ++frames_;
   recent_.push_back(FrameLevel(format_, pixels, bytes).value_or(0.0));
   if (recent_.size() > kSettledFrames) recent_.pop_front();
+  return true;
 }
 
 bool ExposureSettling::Settled() const {

@@ -29,14 +29,17 @@ class ExposureSettling {
   // A camera that never settles (a flickering light) still gives its picture after these.
   static constexpr int kMaxFrames = 200;
   static constexpr DWORD kMaxMilliseconds = 10000;
+  // No new frame for this long, several times the longest frame at the bus's real pace: the
+  // camera is gone, though the driver may go on delivering its last frame.
+  static constexpr DWORD kStallMilliseconds = 3000;
 
   // For frames of `format`; keeps room for one frame, so adding allocates nothing.
   explicit ExposureSettling(const BITMAPINFOHEADER& format);
 
   // One delivered frame. A frame equal to the one before is the same camera frame converted
   // again (the transport had no new one ready) and tells nothing new; a frame that cannot be
-  // measured counts as level 0.
-  void Add(const uint8_t* pixels, size_t bytes);
+  // measured counts as level 0. True for a new frame.
+  bool Add(const uint8_t* pixels, size_t bytes);
   bool Settled() const;
   // New frames so far.
   int frames() const { return frames_; }

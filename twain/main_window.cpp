@@ -431,7 +431,7 @@ bool MainWindow::AcquireWithoutUser() {
   BITMAPINFOHEADER format{};
   SendCapture(WM_CAP_GET_VIDEOFORMAT, sizeof format, reinterpret_cast<LPARAM>(&format));
   settling_.emplace(format);
-  acquiringSince_ = GetTickCount();
+  acquiringSince_ = lastNewFrameAt_ = GetTickCount();
   droppedBefore_ = LiveStatus().dwCurrentVideoFramesDropped;
   SendCapture(WM_CAP_SET_USER_DATA, 0, reinterpret_cast<LPARAM>(this));
   SendCapture(WM_CAP_SET_CALLBACK_FRAME, 0, reinterpret_cast<LPARAM>(MeasureLiveFrame));
@@ -454,17 +454,24 @@ void MainWindow::StopAcquiring() {
 
 LRESULT MainWindow::MeasureLiveFrame(HWND capture, VIDEOHDR* frame) {
   auto* self = reinterpret_cast<MainWindow*>(SendMessageA(capture, WM_CAP_GET_USER_DATA, 0, 0));
-  if (self != nullptr && self->settling_ && frame != nullptr)
-    self->settling_->Add(frame->lpData, frame->dwBytesUsed);
+  if (self != nullptr && self->settling_ && frame != nullptr &&
+      self->settling_->Add(frame->lpData, frame->dwBytesUsed))
+    self->lastNewFrameAt_ = GetTickCount();
   return TRUE;
 }
 
 void MainWindow::CheckAcquisition() {
   if (!settling_) return;
+  const DWORD now = GetTickCount();
+  if (now - lastNewFrameAt_ >= ExposureSettling::kStallMilliseconds) {
+    StopAcquiring();
+    events_->CloseRequested();
+    return;
+  }
   // A live frame the driver could not deliver: the still tells whether the camera is gone.
   const bool failing = LiveStatus().dwCurrentVideoFramesDropped != droppedBefore_;
   if (!failing && !settling_->Settled() && settling_->frames() < ExposureSettling::kMaxFrames &&
-      GetTickCount() - acquiringSince_ < ExposureSettling::kMaxMilliseconds)
+      now - acquiringSince_ < ExposureSettling::kMaxMilliseconds)
     return;
   StopAcquiring();
   // The still is taken as the shutter button takes it, and all of it is handed out. No box: no

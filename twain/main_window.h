@@ -130,10 +130,11 @@ class MainWindow : public SourceWindow, private CountdownWindow, private Preview
   bool notTransferred_ = false;
   bool halfSize_ = false;
   OwnedBlock picture_;
-  // While a picture is taken without the user: the live frames so far, since when, and the
-  // frames the driver had failed to deliver before.
+  // While a picture is taken without the user: the live frames so far, since when, the last new
+  // one, and the frames the driver had failed to deliver before.
   std::optional<ExposureSettling> settling_;
   DWORD acquiringSince_ = 0;
+  DWORD lastNewFrameAt_ = 0;
   DWORD droppedBefore_ = 0;
   std::string pictureFile_;
   std::string captureEnableText_;

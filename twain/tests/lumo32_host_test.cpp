@@ -394,16 +394,45 @@ INSTANTIATE_TEST_SUITE_P(EachMechanism, UnattendedAcquisition,
                                          TW_UINT16{TWSX_FILE}),
                          MechanismName);
 
-// No camera on the bus: the application hears the request to close, not silence.
-class UnattendedWithoutCamera : public LinuxHostTest {
+// The camera's own capture driver, with the camera pulled out by the test and plugged back for
+// the next one.
+class CameraPulledOut : public LinuxHostTest {
  protected:
-  UnattendedWithoutCamera() : LinuxHostTest("C") {}
-  void SetUp() override {
+  CameraPulledOut() : LinuxHostTest("C") {}
+  void TearDown() override {
+    if (pulled_) {
+      EXPECT_GE(kernel::PlugCamera("sim:L1"), 0);
+    }
+  }
+  void PullOut() {
     ASSERT_TRUE(kernel::BootKernel());
     kernel::UnplugAllCameras();
-    LinuxHostTest::SetUp();
+    pulled_ = true;
   }
-  void TearDown() override { EXPECT_GE(kernel::PlugCamera("sim:L1"), 0); }
+
+ private:
+  bool pulled_ = false;
+};
+
+// While the exposure climbs from a dark start, which takes many frames, the camera goes: the
+// driver delivers its last frame again and again, and the application hears the request to
+// close, not silence and not that old frame.
+TEST_F(CameraPulledOut, WhileThePictureIsTakenAsksToBeClosed) {
+  StartDark();
+  Enable(false);
+  PullOut();
+  EXPECT_TRUE(host_.WaitForNotification(MSG_CLOSEDSREQ));
+  EXPECT_TRUE(host_.TakeNotifications().empty());
+  EXPECT_EQ(host_.CloseSource(), TWRC_SUCCESS);
+}
+
+// No camera on the bus: the application hears the request to close, not silence.
+class UnattendedWithoutCamera : public CameraPulledOut {
+ protected:
+  void SetUp() override {
+    PullOut();
+    CameraPulledOut::SetUp();
+  }
 };
 
 TEST_F(UnattendedWithoutCamera, AsksToBeClosed) {
