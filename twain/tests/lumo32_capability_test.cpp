@@ -201,7 +201,7 @@ TEST_P(CapabilityAnswer, ResetAndQueryHandBackTheirValue) {
   app.Reach(4);
   TW_CAPABILITY capability{c.cap, 0, nullptr};
   ASSERT_EQ(app.Call(DG_CONTROL, DAT_CAPABILITY, c.msg, &capability), TWRC_SUCCESS);
-  ASSERT_NE(capability.hContainer, nullptr);
+  ASSERT_NE(+capability.hContainer, nullptr);
   EXPECT_EQ(capability.ConType, TWON_ONEVALUE);
   const Container answer = Take(capability.hContainer);
   ASSERT_EQ(answer.bytes.size(), sizeof(TW_ONEVALUE));
