@@ -191,19 +191,24 @@ Reply DataSource::UserInterface(TW_UINT16 msg, TW_USERINTERFACE* ui) {
       if (ui == nullptr) return FailWith(TWCC_BADVALUE);
       // The window of an earlier enable lives on until MSG_CLOSEDS and serves again.
       HWND window = window_->handle();
-      if (window == nullptr) window = window_->Create(*this);
+      const bool created = window == nullptr;
+      if (created) window = window_->Create(*this);
       if (window == nullptr) return FailWith(TWCC_LOWMEMORY);
       if (ui->ShowUI) {
         ShowWindow(window, SW_SHOW);
         SetForegroundWindow(window);
       }
       state_ = 5;
+      // A window that has just failed to start has asked to be closed already.
+      if (!ui->ShowUI && acquires_without_ui_ && !window_->AcquireWithoutUser() && !created)
+        CloseRequested();
       return Succeed();
     }
     case MSG_DISABLEDS:
       if (!InStates(state_, {5, 6, 7})) return FailWith(TWCC_SEQERROR);
-      // Hidden whatever ShowUI says now: a disabled source shows no window.
+      // Hidden whatever ShowUI says now: a disabled source shows no window, and takes none.
       if (window_->handle() != nullptr) ShowWindow(window_->handle(), SW_HIDE);
+      window_->StopAcquiring();
       memory_transfer_.Reset();
       state_ = 4;
       return Succeed();

@@ -28,6 +28,9 @@ class DataSource : public SourceWindowEvents {
   bool has_window() const { return window_->handle() != nullptr; }
   // Destroys the main window and forgets the picture, as MSG_CLOSEDS does.
   void CloseWindow();
+  // Whether MSG_ENABLEDS with ShowUI FALSE takes a picture by itself: for an application that
+  // never pumps, whose hidden window no user could ever work.
+  void set_acquires_without_ui(bool acquires) { acquires_without_ui_ = acquires; }
 
   PreparedImage& transfer_image() override { return transfer_image_; }
   void TransferReady() override;
@@ -51,6 +54,7 @@ class DataSource : public SourceWindowEvents {
   TW_ENTRYPOINT manager_{};
   SharedMemory shared_memory_{&manager_};
   std::unique_ptr<SourceWindow> window_;
+  bool acquires_without_ui_ = false;
   TW_UINT32 transfer_mechanism_ = 0;
   std::string transfer_file_;
   PreparedImage transfer_image_;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "levelmeter/audiogauge.h"
+#include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/message_box.h"
 #include "platform/base/resources.h"
@@ -48,6 +49,9 @@ constexpr UINT kNotYetCapture = 27;
 constexpr UINT kNotTransferredQuit = 32;
 constexpr UINT kSelectionFormat = 34;
 constexpr UINT kPreviewIdleText = 37;
+
+// While a picture is taken without the user: how often the live frames are looked at.
+constexpr UINT_PTR kAcquisitionTimer = 1;
 
 // Icons of the resource module.
 constexpr WORD kTakePictureIcon = 101;
@@ -148,6 +152,10 @@ INT_PTR MainWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_DESTROY:
       if (self != nullptr) self->End();
       return FALSE;
+    case WM_TIMER:
+      if (self == nullptr || wParam != kAcquisitionTimer) return FALSE;
+      self->CheckAcquisition();
+      return TRUE;
     case kLevelMeterNotification:
       if (self != nullptr && self->soundReaction_) self->soundReaction_->OnNotification(wParam);
       return TRUE;
@@ -416,8 +424,71 @@ bool MainWindow::CapturePicture() {
   return true;
 }
 
+// The live video runs as it does in the window, and its frames show when the exposure has
+// settled; the window's own timer looks at them, so a camera that delivers nothing ends it too.
+bool MainWindow::AcquireWithoutUser() {
+  if (window_ == nullptr || capture_ == nullptr) return false;
+  BITMAPINFOHEADER format{};
+  SendCapture(WM_CAP_GET_VIDEOFORMAT, sizeof format, reinterpret_cast<LPARAM>(&format));
+  settling_.emplace(format);
+  acquiringSince_ = lastNewFrameAt_ = GetTickCount();
+  droppedBefore_ = LiveStatus().dwCurrentVideoFramesDropped;
+  SendCapture(WM_CAP_SET_USER_DATA, 0, reinterpret_cast<LPARAM>(this));
+  SendCapture(WM_CAP_SET_CALLBACK_FRAME, 0, reinterpret_cast<LPARAM>(MeasureLiveFrame));
+  SendCapture(WM_CAP_SET_PREVIEW, TRUE);
+  if (SetTimer(window_, kAcquisitionTimer, kDefaultPreviewRate, nullptr) == 0) {
+    StopAcquiring();
+    return false;
+  }
+  return true;
+}
+
+void MainWindow::StopAcquiring() {
+  if (!settling_) return;
+  settling_.reset();
+  KillTimer(window_, kAcquisitionTimer);
+  SendCapture(WM_CAP_SET_CALLBACK_FRAME);
+  SendCapture(WM_CAP_SET_USER_DATA);
+  SendCapture(WM_CAP_SET_PREVIEW, live_ ? TRUE : FALSE);
+}
+
+LRESULT MainWindow::MeasureLiveFrame(HWND capture, VIDEOHDR* frame) {
+  auto* self = reinterpret_cast<MainWindow*>(SendMessageA(capture, WM_CAP_GET_USER_DATA, 0, 0));
+  if (self != nullptr && self->settling_ && frame != nullptr &&
+      self->settling_->Add(frame->lpData, frame->dwBytesUsed))
+    self->lastNewFrameAt_ = GetTickCount();
+  return TRUE;
+}
+
+void MainWindow::CheckAcquisition() {
+  if (!settling_) return;
+  const DWORD now = GetTickCount();
+  if (now - lastNewFrameAt_ >= ExposureSettling::kStallMilliseconds) {
+    StopAcquiring();
+    events_->CloseRequested();
+    return;
+  }
+  // A live frame the driver could not deliver: the still tells whether the camera is gone.
+  const bool failing = LiveStatus().dwCurrentVideoFramesDropped != droppedBefore_;
+  if (!failing && !settling_->Settled() && settling_->frames() < ExposureSettling::kMaxFrames &&
+      now - acquiringSince_ < ExposureSettling::kMaxMilliseconds)
+    return;
+  StopAcquiring();
+  // The still is taken as the shutter button takes it, and all of it is handed out. No box: no
+  // one is there to answer it; the application learns of a failure by the request to close.
+  if (!CapturePicture()) {
+    events_->CloseRequested();
+    return;
+  }
+  pvbResetSelectRect();
+  if (!TransferSelection()) events_->CloseRequested();
+}
+
 void MainWindow::OnTransfer() {
-  if (!pictureExists_) return;
+  if (pictureExists_ && !TransferSelection()) ShowErrorBox(window_, kCapturingFaulted);
+}
+
+bool MainWindow::TransferSelection() {
   EnableButtons(false);
   SetStatus(transferingText_);
   ShowWindow(GetDlgItem(window_, kPictureText), SW_HIDE);
@@ -429,12 +500,12 @@ void MainWindow::OnTransfer() {
   if (cropped.get() == nullptr) {
     // Nothing to hand out: back to where the user was, not stuck in the transfer look.
     RestoreIdleLook();
-    ShowErrorBox(window_, kCapturingFaulted);
-    return;
+    return false;
   }
   events_->transfer_image().Replace(std::move(cropped));
   events_->TransferReady();
   notTransferred_ = false;
+  return true;
 }
 
 void MainWindow::OnQuit() {
@@ -588,6 +659,7 @@ void MainWindow::End() {
   if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
   hook_ = nullptr;
   g_hook = nullptr;
+  StopAcquiring();
   ForgetCaptureWindow();
   pvbSetNotifyCallBack(nullptr);
   if (normalFont_ != nullptr) DeleteObject(normalFont_);
@@ -604,10 +676,14 @@ LRESULT MainWindow::SendCapture(UINT message, WPARAM wParam, LPARAM lParam) cons
   return SendMessageA(capture_, message, wParam, lParam);
 }
 
-SIZE MainWindow::CaptureSize() const {
+CAPSTATUS MainWindow::LiveStatus() const {
   CAPSTATUS status{};
-  if (!SendCapture(WM_CAP_GET_STATUS, sizeof status, reinterpret_cast<LPARAM>(&status)))
-    return SIZE{0, 0};
+  SendCapture(WM_CAP_GET_STATUS, sizeof status, reinterpret_cast<LPARAM>(&status));
+  return status;
+}
+
+SIZE MainWindow::CaptureSize() const {
+  const CAPSTATUS status = LiveStatus();
   return SIZE{static_cast<LONG>(status.uiImageWidth), static_cast<LONG>(status.uiImageHeight)};
 }
 

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/vfw/capture_records.h"
 #include "twain/capture_device_choice.h"
+#include "twain/exposure_settling.h"
 #include "twain/global_block.h"
 #include "twain/self_timer.h"
 #include "twain/sound_reaction.h"
@@ -43,6 +46,8 @@ class MainWindow : public SourceWindow, private CountdownWindow, private Preview
   void Destroy() override;
   HWND handle() const override { return window_; }
   void RestoreIdleLook() override;
+  bool AcquireWithoutUser() override;
+  void StopAcquiring() override;
   void SetProgressRange(int low, int high) override;
   void SetProgressPosition(int position) override;
 
@@ -53,6 +58,12 @@ class MainWindow : public SourceWindow, private CountdownWindow, private Preview
   // Grabs a frame and shows it in the preview box; false (the old picture stays) when the grab
   // or reading it back fails.
   bool CapturePicture();
+  // Crops the picture to the selection and hands it to the TWAIN side; false (back in the idle
+  // look) when there is nothing to hand out.
+  bool TransferSelection();
+  // Takes the picture once the exposure has settled, the wait is over or the camera fails.
+  void CheckAcquisition();
+  static LRESULT MeasureLiveFrame(HWND capture, VIDEOHDR* frame);
 
   // The self-timer's countdown.
   void EnterCountdownLook() override;
@@ -95,6 +106,8 @@ class MainWindow : public SourceWindow, private CountdownWindow, private Preview
   void End();
 
   LRESULT SendCapture(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  // All zero without a connected driver.
+  CAPSTATUS LiveStatus() const;
   SIZE CaptureSize() const;
   // At most `chars` characters of string `id`.
   std::string LoadText(UINT id, int chars = kShortTextChars) const;
@@ -117,6 +130,12 @@ class MainWindow : public SourceWindow, private CountdownWindow, private Preview
   bool notTransferred_ = false;
   bool halfSize_ = false;
   OwnedBlock picture_;
+  // While a picture is taken without the user: the live frames so far, since when, the last new
+  // one, and the frames the driver had failed to deliver before.
+  std::optional<ExposureSettling> settling_;
+  DWORD acquiringSince_ = 0;
+  DWORD lastNewFrameAt_ = 0;
+  DWORD droppedBefore_ = 0;
   std::string pictureFile_;
   std::string captureEnableText_;
   std::string transferingText_;

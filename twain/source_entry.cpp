@@ -29,6 +29,7 @@ TW_UINT16 SourceEntry::Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, T
   }
   TW_UINT16 result = TWRC_FAILURE;
   bool window_gone = false;
+  source_.set_acquires_without_ui(thread_ != nullptr);
   const auto call = [&] {
     result = lumo::base::FailOnException(TWRC_FAILURE,
                                          [&] { return source_.Entry(origin, dg, dat, msg, data); });

@@ -29,6 +29,12 @@ class SourceWindow {
   virtual HWND handle() const = 0;
   // The look the window returns to when a transfer has finished.
   virtual void RestoreIdleLook() = 0;
+  // Takes one picture without the user once the live video has settled, and raises TransferReady
+  // with the whole of it, or CloseRequested when the camera fails; false, and nothing raised, when
+  // the window has no camera to take it from.
+  virtual bool AcquireWithoutUser() = 0;
+  // Ends such an acquisition before it has its picture.
+  virtual void StopAcquiring() = 0;
   virtual void SetProgressRange(int low, int high) = 0;
   virtual void SetProgressPosition(int position) = 0;
 };

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,10 @@ namespace {
 
 // Only ever reached when something is broken: every wait ends long before.
 constexpr auto kGuardTime = std::chrono::seconds(60);
+
+// What a DAT_CALLBACK carries back in place of the host.
+constexpr TW_UINT32 kHostNumber = 0x4C554D4F;
+std::atomic<LinuxTwainHost*> g_numberedHost{nullptr};
 
 void CopyName(TW_STR32 field, const char* text) {
   std::strncpy(field, text, sizeof(TW_STR32) - 1);
@@ -43,6 +48,8 @@ LinuxTwainHost::LinuxTwainHost(const std::string& manager_path) {
 
 LinuxTwainHost::~LinuxTwainHost() {
   CloseSource();
+  LinuxTwainHost* self = this;
+  g_numberedHost.compare_exchange_strong(self, nullptr);
   if (manager_open_) Manager(DAT_PARENT, MSG_CLOSEDSM, nullptr);
   if (library_ != nullptr) dlclose(library_);
 }
@@ -63,12 +70,17 @@ TW_UINT16 LinuxTwainHost::SourceCondition() {
   return status.ConditionCode;
 }
 
-TW_UINT16 LinuxTwainHost::OpenSource(const char* product_name) {
+TW_UINT16 LinuxTwainHost::OpenSource(const char* product_name, CallbackKind kind) {
   source_ = {};
   CopyName(source_.ProductName, product_name);
   const TW_UINT16 opened = Manager(DAT_IDENTITY, MSG_OPENDS, &source_);
   if (opened != TWRC_SUCCESS) return opened;
   source_open_ = true;
+  if (kind == CallbackKind::kCallback) {
+    g_numberedHost = this;
+    TW_CALLBACK callback{reinterpret_cast<TW_MEMREF>(&NumberedCallback), kHostNumber, 0};
+    return Source(DG_CONTROL, DAT_CALLBACK, MSG_REGISTER_CALLBACK, &callback);
+  }
   TW_CALLBACK2 callback{reinterpret_cast<TW_MEMREF>(&Callback), reinterpret_cast<TW_UINTPTR>(this),
                         0};
   return Source(DG_CONTROL, DAT_CALLBACK2, MSG_REGISTER_CALLBACK, &callback);
@@ -131,17 +143,31 @@ std::vector<TW_UINT16> LinuxTwainHost::TakeNotifications() {
   return taken;
 }
 
+// A callback only takes note: the triplets that follow come from the application's thread.
 TW_UINT16 LinuxTwainHost::Callback(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat,
                                    TW_UINT16 msg, TW_MEMREF data) {
-  // A callback only takes note: the triplets that follow come from the application's thread.
   auto* host = static_cast<LinuxTwainHost*>(data);
   if (host == nullptr || dg != DG_CONTROL || dat != DAT_NULL) return TWRC_FAILURE;
-  {
-    std::lock_guard lock(host->mutex_);
-    host->notifications_.push_back(msg);
-  }
-  host->arrived_.notify_all();
+  host->Note(msg);
   return TWRC_SUCCESS;
+}
+
+TW_UINT16 LinuxTwainHost::NumberedCallback(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat,
+                                           TW_UINT16 msg, TW_MEMREF data) {
+  LinuxTwainHost* host = g_numberedHost;
+  if (host == nullptr || reinterpret_cast<TW_UINTPTR>(data) != kHostNumber || dg != DG_CONTROL ||
+      dat != DAT_NULL)
+    return TWRC_FAILURE;
+  host->Note(msg);
+  return TWRC_SUCCESS;
+}
+
+void LinuxTwainHost::Note(TW_UINT16 msg) {
+  {
+    std::lock_guard lock(mutex_);
+    notifications_.push_back(msg);
+  }
+  arrived_.notify_all();
 }
 
 std::vector<uint8_t> LinuxTwainHost::PackedDibBytes(const void* data) {

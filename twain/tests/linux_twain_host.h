@@ -36,8 +36,10 @@ class LinuxTwainHost {
   TW_UINT16 Source(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
   TW_UINT16 SourceCondition();
 
+  // DAT_CALLBACK2, or the first DAT_CALLBACK, whose 32-bit RefCon cannot carry a pointer.
+  enum class CallbackKind { kCallback2, kCallback };
   // Opens the source of that product name and registers the callback with it.
-  TW_UINT16 OpenSource(const char* product_name);
+  TW_UINT16 OpenSource(const char* product_name, CallbackKind kind = CallbackKind::kCallback2);
   TW_UINT16 CloseSource();
   TW_UINT16 Enable(bool show_ui);
   TW_UINT16 Disable();
@@ -60,6 +62,10 @@ class LinuxTwainHost {
  private:
   static TW_UINT16 Callback(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dg,
                             TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+  // The DAT_CALLBACK form: the host is the one that registered it last.
+  static TW_UINT16 NumberedCallback(TW_IDENTITY* origin, TW_IDENTITY* destination, TW_UINT32 dg,
+                                    TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+  void Note(TW_UINT16 msg);
 
   void* library_ = nullptr;
   DSMENTRYPROC entry_ = nullptr;

@@ -9,14 +9,20 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <numeric>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/base/registry.h"
 #include "platform/base/threads.h"
+#include "platform/kernel/kernel_test_api.h"
 #include "platform/ui/bitmap_info.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/message.h"
 #include "platform/ui/window.h"
+#include "platform/vfw/vfw.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/staged_library.h"
 #include "twain/main_window.h"
@@ -57,6 +63,9 @@ DSENTRYPROC EntryOf(const lumo::test::StagedLibrary& library) {
 
 class LinuxHostTest : public testing::Test {
  protected:
+  // `drivers` as TestCameras takes them.
+  explicit LinuxHostTest(const char* drivers = "F") : cameras_(drivers) {}
+
   void SetUp() override {
     ASSERT_TRUE(host_.loaded());
     // Nothing of the manager is global: the source can reach it only through its entry point.
@@ -105,7 +114,7 @@ class LinuxHostTest : public testing::Test {
   lumo::test::ScopedLumoHome home_;
   lumo::test::TempDir temp_;
   lumo::test::ScopedEnv tmpdir_{"TMPDIR", temp_.str().c_str()};
-  TestCameras cameras_{"F"};
+  TestCameras cameras_;
   LinuxTwainHost host_{OutsideManagerPath()};
 };
 
@@ -182,11 +191,11 @@ TEST_F(LinuxHostTest, HiddenUserInterfaceKeepsAnsweringAndShowsOnTheNextEnable) 
   const HWND window = Enable(false);
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(IsWindowVisible(window));
-  // Triplets still reach the source, on its window's thread.
+  // Triplets still reach the source, on its window's thread, while it takes its picture.
   EXPECT_EQ(host_.GetOneValue(ICAP_XFERMECH), TW_UINT32{TWSX_NATIVE});
-  TW_IMAGEINFO info{};
-  EXPECT_EQ(host_.Source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
-  EXPECT_EQ(host_.SourceCondition(), TWCC_SEQERROR);
+  EXPECT_EQ(host_.SetOneValue(ICAP_BITORDER, TWTY_UINT16, TWBO_LSBFIRST), TWRC_FAILURE);
+  EXPECT_EQ(host_.SourceCondition(), TWCC_BADCAP);
+  // Disabled, it takes none.
   EXPECT_EQ(host_.Disable(), TWRC_SUCCESS);
 
   // The window of the first enable serves the second, shown this time.
@@ -214,6 +223,20 @@ TEST_F(LinuxHostTest, QuitReachesTheCallbackAndTheSourceOpensAgain) {
   EndTransfer();
 }
 
+// The first callback registration, whose RefCon is a number, brings the notifications alike.
+TEST_F(LinuxHostTest, FirstCallbackFormBringsTheNotificationsToo) {
+  ASSERT_EQ(host_.CloseSource(), TWRC_SUCCESS);
+  ASSERT_EQ(host_.OpenSource(kLumo32Name, LinuxTwainHost::CallbackKind::kCallback), TWRC_SUCCESS);
+  const HWND window = Enable(true);
+  UserDeliversPicture(window, 24, 12, 24, 5);
+  EXPECT_EQ(NativeTransfer(), MakePackedDib(24, 12, 24, 5));
+  EndTransfer();
+  std::thread user([&] { PressButton(window, kQuitButton); });
+  EXPECT_TRUE(host_.WaitForNotification(MSG_CLOSEDSREQ));
+  user.join();
+  EXPECT_TRUE(host_.TakeNotifications().empty());
+}
+
 TEST_F(LinuxHostTest, ContainersComeFromTheApplicationAndAnswersGoBackThroughTheManager) {
   TW_CAPABILITY supported{CAP_SUPPORTEDCAPS, 0, nullptr};
   ASSERT_EQ(host_.Source(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &supported), TWRC_SUCCESS);
@@ -234,6 +257,199 @@ TEST_F(LinuxHostTest, ContainersComeFromTheApplicationAndAnswersGoBackThroughThe
   EXPECT_EQ(host_.GetOneValue(ICAP_XFERMECH), TW_UINT32{TWSX_FILE});
   EXPECT_EQ(host_.SetOneValue(ICAP_BITORDER, TWTY_UINT16, TWBO_LSBFIRST), TWRC_FAILURE);
   EXPECT_EQ(host_.SourceCondition(), TWCC_BADCAP);
+}
+
+// The camera opens where its exposure is darkest, as after a dark room: a picture taken before
+// the automatic exposure has climbed is black.
+void StartDark() {
+  constexpr DWORD kShutterMin = 10;  // the L1's
+  constexpr DWORD kGainMin = 1000;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Orvik\\Lumo", 0, nullptr, 0, 0, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  for (const auto& [name, value] : {std::pair{"Shutter", kShutterMin}, {"Gain", kGainMin}}) {
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  }
+  RegCloseKey(key);
+}
+
+// What the live window's driver delivers now; its 16-bit pictures are handed out as 24-bit.
+BITMAPINFOHEADER LiveFormat(HWND source_window) {
+  BITMAPINFOHEADER header{};
+  SendDlgItemMessageA(source_window, kLiveWindowId, WM_CAP_GET_VIDEOFORMAT, sizeof header,
+                      reinterpret_cast<LPARAM>(&header));
+  if (header.biBitCount == 16) header.biBitCount = 24;
+  return header;
+}
+
+// The pixels of a picture of the simulated camera's scene once its exposure has settled: lit,
+// with a good spread of levels.
+void ExpectSettledScene(const uint8_t* pixels, size_t bytes) {
+  ASSERT_GT(bytes, 0u);
+  const double mean = std::accumulate(pixels, pixels + bytes, 0.0) / static_cast<double>(bytes);
+  EXPECT_GT(mean, 40.0) << "dark: taken before the exposure settled";
+  EXPECT_LT(mean, 250.0) << "blown out";
+  // 16-bit frames have 32 levels a colour.
+  EXPECT_GE(std::set<uint8_t>(pixels, pixels + bytes).size(), 8u);
+}
+
+std::string MechanismName(const testing::TestParamInfo<TW_UINT16>& info) {
+  switch (info.param) {
+    case TWSX_NATIVE:
+      return "Native";
+    case TWSX_FILE:
+      return "File";
+    default:
+      return "Memory";
+  }
+}
+
+// The simulated camera through LUMO95.DRV, taken by the source without its window.
+class UnattendedAcquisition : public LinuxHostTest, public testing::WithParamInterface<TW_UINT16> {
+ protected:
+  UnattendedAcquisition() : LinuxHostTest("C") {}
+
+  // The packed DIB a native or file transfer hands over.
+  void ExpectCameraPicture(const std::vector<uint8_t>& dib, const BITMAPINFOHEADER& live) {
+    ASSERT_GT(dib.size(), sizeof(BITMAPINFOHEADER));
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, dib.data(), sizeof header);
+    EXPECT_EQ(header.biWidth, live.biWidth);
+    EXPECT_EQ(header.biHeight, live.biHeight);
+    EXPECT_EQ(header.biBitCount, live.biBitCount);
+    const size_t palette = header.biBitCount == 8 ? header.biClrUsed * sizeof(RGBQUAD) : 0;
+    ASSERT_EQ(dib.size(), sizeof header + palette + header.biSizeImage);
+    ExpectSettledScene(dib.data() + sizeof header + palette, header.biSizeImage);
+  }
+
+  std::vector<uint8_t> MemoryTransfer(size_t* bytes_per_row) {
+    TW_SETUPMEMXFER setup{};
+    EXPECT_EQ(host_.Source(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+    std::vector<uint8_t> buffer(setup.Preferred);
+    std::vector<uint8_t> received;
+    TW_UINT16 result = TWRC_SUCCESS;
+    for (int strips = 0; result == TWRC_SUCCESS && strips < 1000; ++strips) {
+      TW_IMAGEMEMXFER xfer{};
+      xfer.Memory = {0, setup.Preferred, buffer.data()};
+      result = host_.Source(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+      received.insert(received.end(), buffer.begin(), buffer.begin() + xfer.BytesWritten);
+      if (xfer.BytesWritten > 0) *bytes_per_row = xfer.BytesPerRow;
+    }
+    EXPECT_EQ(result, TWRC_XFERDONE);
+    return received;
+  }
+};
+
+TEST_P(UnattendedAcquisition, TakesOneSettledPictureOfTheCameraAndAnnouncesIt) {
+  StartDark();
+  const TW_UINT16 mechanism = GetParam();
+  ASSERT_EQ(host_.SetOneValue(ICAP_XFERMECH, TWTY_UINT16, mechanism), TWRC_SUCCESS);
+  const std::string file = temp_.str() + "/unattended.bmp";
+  TW_SETUPFILEXFER setup{};
+  std::memcpy(setup.FileName, file.c_str(), file.size() + 1);
+  ASSERT_EQ(host_.Source(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+
+  const HWND window = Enable(false);
+  ASSERT_TRUE(host_.WaitForNotification(MSG_XFERREADY));
+  EXPECT_FALSE(IsWindowVisible(window));
+  const BITMAPINFOHEADER live = LiveFormat(window);
+  TW_IMAGEINFO info{};
+  ASSERT_EQ(host_.Source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+  EXPECT_EQ(info.ImageWidth, live.biWidth);
+  EXPECT_EQ(info.ImageLength, live.biHeight);
+  EXPECT_EQ(info.BitsPerPixel, live.biBitCount);
+
+  switch (mechanism) {
+    case TWSX_NATIVE:
+      ExpectCameraPicture(NativeTransfer(), live);
+      break;
+    case TWSX_FILE: {
+      ASSERT_EQ(host_.Source(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
+      const std::vector<uint8_t> bytes = FileBytes(file);
+      ASSERT_GT(bytes.size(), sizeof(BITMAPFILEHEADER));
+      EXPECT_EQ(bytes[0], 'B');
+      EXPECT_EQ(bytes[1], 'M');
+      ExpectCameraPicture({bytes.begin() + sizeof(BITMAPFILEHEADER), bytes.end()}, live);
+      break;
+    }
+    default: {
+      size_t bytes_per_row = 0;
+      const std::vector<uint8_t> rows = MemoryTransfer(&bytes_per_row);
+      EXPECT_EQ(bytes_per_row, (live.biWidth * live.biBitCount / 8u + 3) & ~3u);
+      EXPECT_EQ(rows.size(), bytes_per_row * static_cast<size_t>(live.biHeight));
+      ExpectSettledScene(rows.data(), rows.size());
+      break;
+    }
+  }
+  EndTransfer();
+  // One picture an enable, and nothing else.
+  EXPECT_TRUE(host_.TakeNotifications().empty());
+  EXPECT_EQ(host_.Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(host_.CloseSource(), TWRC_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachMechanism, UnattendedAcquisition,
+                         testing::Values(TW_UINT16{TWSX_NATIVE}, TW_UINT16{TWSX_MEMORY},
+                                         TW_UINT16{TWSX_FILE}),
+                         MechanismName);
+
+// The camera's own capture driver, with the camera pulled out by the test and plugged back for
+// the next one.
+class CameraPulledOut : public LinuxHostTest {
+ protected:
+  CameraPulledOut() : LinuxHostTest("C") {}
+  void TearDown() override {
+    if (pulled_) {
+      EXPECT_GE(kernel::PlugCamera("sim:L1"), 0);
+    }
+  }
+  void PullOut() {
+    ASSERT_TRUE(kernel::BootKernel());
+    kernel::UnplugAllCameras();
+    pulled_ = true;
+  }
+
+ private:
+  bool pulled_ = false;
+};
+
+// While the exposure climbs from a dark start, which takes many frames, the camera goes: the
+// driver delivers its last frame again and again, and the application hears the request to
+// close, not silence and not that old frame.
+TEST_F(CameraPulledOut, WhileThePictureIsTakenAsksToBeClosed) {
+  StartDark();
+  Enable(false);
+  PullOut();
+  EXPECT_TRUE(host_.WaitForNotification(MSG_CLOSEDSREQ));
+  EXPECT_TRUE(host_.TakeNotifications().empty());
+  EXPECT_EQ(host_.CloseSource(), TWRC_SUCCESS);
+}
+
+// No camera on the bus: the application hears the request to close, not silence.
+class UnattendedWithoutCamera : public CameraPulledOut {
+ protected:
+  void SetUp() override {
+    PullOut();
+    CameraPulledOut::SetUp();
+  }
+};
+
+TEST_F(UnattendedWithoutCamera, AsksToBeClosed) {
+  Enable(false);
+  EXPECT_TRUE(host_.WaitForNotification(MSG_CLOSEDSREQ));
+  TW_IMAGEINFO info{};
+  EXPECT_EQ(host_.Source(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
+  EXPECT_EQ(host_.SourceCondition(), TWCC_SEQERROR);
+  // Once, and never a picture.
+  EXPECT_TRUE(host_.TakeNotifications().empty());
+
+  // Enabled again, the window that could not start asks again.
+  EXPECT_EQ(host_.Disable(), TWRC_SUCCESS);
+  Enable(false);
+  EXPECT_TRUE(host_.WaitForNotification(MSG_CLOSEDSREQ));
+  EXPECT_TRUE(host_.TakeNotifications().empty());
+  EXPECT_EQ(host_.CloseSource(), TWRC_SUCCESS);
 }
 
 TW_UINT16 StubManagerEntry(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF) {
