@@ -10,4 +10,12 @@ namespace lumo::test {
 // simulated camera is plugged into `port`.
 uint32_t CameraFramesBegun(int port);
 
+// The shutter and gain settings the camera read from its registers for the last frame it began.
+struct FrameExposure {
+  double shutter = 0;
+  double gain = 0;
+  bool operator==(const FrameExposure&) const = default;
+};
+FrameExposure LastFrameExposure(int port);
+
 }  // namespace lumo::test
