@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "tests/support/scoped_env.h"
 
@@ -95,15 +94,14 @@ class Child {
 
 TEST(X11Gallery, ClicksAndDragsArriveAsNotifications) {
   if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-  std::string display = ":" + std::to_string(100 + getpid() % 400);
+  // The server takes a display no other server has, and names it once it takes connections.
   Child server;
-  server.Start({kXvfb, display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, false);
-  Display* x = nullptr;
-  for (int i = 0; i < 100 && !x; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    x = XOpenDisplay(display.c_str());
-  }
-  ASSERT_NE(x, nullptr) << "Xvfb did not start";
+  server.Start({kXvfb, "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, true);
+  const std::string number = server.ReadLine(10000);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  const std::string display = ":" + number;
+  Display* x = XOpenDisplay(display.c_str());
+  ASSERT_NE(x, nullptr) << "Xvfb did not take the connection";
   lumo::test::ScopedEnv displayEnv("DISPLAY", display.c_str());
   lumo::test::ScopedEnv choice("LUMO_DISPLAY", "x11");
   Child gallery;
