@@ -20,12 +20,15 @@ build: setup
 	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) || exit 1; \
 	done
 
+# Every preset's tests run even when an earlier preset's fail; the target fails at the end.
 test: build
-	@for preset in $(PRESETS); do \
+	@failed=""; \
+	for preset in $(PRESETS); do \
 	  echo "== tests ($$preset)"; \
-	  ctest --preset $$preset -j $(JOBS) || exit 1; \
-	done
-	@$(MAKE) --no-print-directory test-threads
+	  ctest --preset $$preset -j $(JOBS) || failed="$$failed $$preset"; \
+	done; \
+	$(MAKE) --no-print-directory test-threads || failed="$$failed $(THREAD_PRESET)"; \
+	if [ -n "$$failed" ]; then echo "== tests failed:$$failed"; exit 1; fi
 
 test-threads: setup
 	@echo "== tests ($(THREAD_PRESET))"

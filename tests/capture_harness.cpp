@@ -6,11 +6,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "hardware/simulated_camera.h"
 #include "integrations/client/offered_sizes.h"
 #include "platform/base/modules.h"
 #include "platform/base/registry.h"
 #include "platform/kernel/kernel_test_api.h"
+#include "tests/support/camera_frames.h"
 
 namespace lumo::test {
 
@@ -73,12 +73,7 @@ void PluggedCamera::Replug() {
   if (port_ < 0) throw std::runtime_error("cannot plug " + name_);
 }
 
-uint32_t PluggedCamera::FramesSent() const {
-  if (port_ < 0) return 0;
-  auto camera =
-      std::dynamic_pointer_cast<hardware::SimulatedCamera>(kernel::KernelBus().Device(port_));
-  return camera != nullptr ? camera->FramesCaptured() : 0;
-}
+uint32_t PluggedCamera::FramesSent() const { return CameraFramesBegun(port_); }
 
 OpenController::OpenController(int32_t threadPermission) {
   open_ = Controller().OpenPlugIn(&rect_, threadPermission) != 0;
@@ -234,25 +229,41 @@ PacedCapture::PacedCapture(const PluggedCamera& camera)
     : camera_(camera), readerThread_(ReaderThreadRunning()) {}
 
 bool PacedCapture::Capture(uint8_t* destination) {
-  if (readerThread_ && !first_) {
-    const auto deadline = std::chrono::steady_clock::now() + kFrameTimeout;
-    while (camera_.FramesSent() == seen_) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  if (!readerThread_) return Controller().CaptureFromDevice(destination) == 1;
+  if (first_) {
+    first_ = false;
+    // The first request sets the reader going and may come back before it has read anything;
+    // the next, once the camera has begun a frame, gets that frame.
+    seen_ = camera_.FramesSent();
+    if (Controller().CaptureFromDevice(destination) != 1) return false;
   }
-  first_ = false;
+  const auto deadline = std::chrono::steady_clock::now() + kFrameTimeout;
+  while (camera_.FramesSent() == seen_) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   seen_ = camera_.FramesSent();
   return Controller().CaptureFromDevice(destination) == 1;
 }
 
+void PacedCapture::CaptureInto(capture::DibPicture& picture, ExposureTrace& trace) {
+  EXPECT_TRUE(Capture(picture.Pixels())) << "frame " << trace.shutter.size() + 1;
+  const CSVideoSource source = CurrentSource();
+  trace.shutter.push_back(source.Shutter);
+  trace.gain.push_back(source.Gain);
+}
+
 ExposureTrace PacedCapture::CaptureFrames(capture::DibPicture& picture, int frames) {
   ExposureTrace trace;
-  for (int i = 0; i < frames; ++i) {
-    EXPECT_TRUE(Capture(picture.Pixels())) << "frame " << i + 1;
-    const CSVideoSource source = CurrentSource();
-    trace.shutter.push_back(source.Shutter);
-    trace.gain.push_back(source.Gain);
+  for (int i = 0; i < frames; ++i) CaptureInto(picture, trace);
+  return trace;
+}
+
+ExposureTrace PacedCapture::CaptureUntilSettled(capture::DibPicture& picture, size_t settledFrames,
+                                                size_t mostFrames) {
+  ExposureTrace trace;
+  while (!trace.UnchangedOver(settledFrames) && trace.shutter.size() < mostFrames) {
+    CaptureInto(picture, trace);
   }
   return trace;
 }

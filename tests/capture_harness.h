@@ -109,7 +109,8 @@ struct ExposureTrace {
 
 // Asks for frames at the camera's pace, as a video client does. With the transport's reader
 // thread running, a request that finds no new frame gets the previous one again; so each request
-// but the first waits until the camera has sent a frame since the last one.
+// waits until the camera has sent a frame since the last one; the first asks twice, once to set
+// the reader going.
 class PacedCapture {
  public:
   explicit PacedCapture(const PluggedCamera& camera);
@@ -117,8 +118,14 @@ class PacedCapture {
   bool Capture(uint8_t* destination);
   // `frames` frames into `picture`, with the Shutter and Gain after each.
   ExposureTrace CaptureFrames(capture::DibPicture& picture, int frames);
+  // Frames into `picture` until Shutter and Gain have stayed the same over `settledFrames`, or
+  // `mostFrames` have been captured; the trace tells which.
+  ExposureTrace CaptureUntilSettled(capture::DibPicture& picture, size_t settledFrames,
+                                    size_t mostFrames);
 
  private:
+  void CaptureInto(capture::DibPicture& picture, ExposureTrace& trace);
+
   const PluggedCamera& camera_;
   const bool readerThread_;
   bool first_ = true;

@@ -14,7 +14,8 @@ namespace lumo::test {
 namespace {
 
 constexpr int kFramesAfterUnplug = 10;
-constexpr int kMaxCallsForFreshFrames = 400;
+constexpr size_t kSettledFrames = 10;
+constexpr size_t kMostFramesToSettle = 60;
 // Long enough for a realtime frame to be under way on the bus.
 constexpr auto kUnplugDelay = std::chrono::milliseconds(40);
 
@@ -30,8 +31,8 @@ class Unplug : public testing::TestWithParam<CameraMode> {};
 TEST_P(Unplug, EveryCallReturnsAndAReplugOpensAgain) {
   ScopedLumoHome home;
   PluggedCamera camera(GetParam().model);
-  const RealtimeBus realtime;
   {
+    const RealtimeBus realtime;
     OpenController open(GetParam().threadPermission);
     ASSERT_TRUE(open.IsOpen());
     BITMAPINFOHEADER request = DestinationHeader(320, 240, 24);
@@ -72,11 +73,12 @@ TEST_P(Unplug, EveryCallReturnsAndAReplugOpensAgain) {
   BITMAPINFOHEADER request = DestinationHeader(320, 240, 24);
   ASSERT_EQ(Controller().CheckDestFormat(&request), 1);
   capture::DibPicture picture(request);
-  const uint32_t sentBefore = camera.FramesSent();
-  for (int calls = 0; camera.FramesSent() < sentBefore + 2; ++calls) {
-    ASSERT_LT(calls, kMaxCallsForFreshFrames) << "the camera sends no frames after the replug";
-    ASSERT_EQ(Controller().CaptureFromDevice(picture.Pixels()), 1);
-  }
+  // The exposure stored at the close came from the frames around the unplug, anything from dark
+  // to glaring; the picture is judged once the exposure has found the scene again.
+  const ExposureTrace trace =
+      PacedCapture(camera).CaptureUntilSettled(picture, kSettledFrames, kMostFramesToSettle);
+  ASSERT_TRUE(trace.UnchangedOver(kSettledFrames))
+      << "still moving: shutter " << trace.shutter.back() << ", gain " << trace.gain.back();
   EXPECT_GT(picture.MeanLuminance(), 10.0);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/faults.h"
 #include "platform/base/message_box.h"
+#include "platform/media/tests/input_pump.h"
 #include "platform/media/tests/wav_writer.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/message.h"
@@ -22,6 +23,7 @@ namespace lumo::levelmeter::test {
 namespace {
 
 using lumo::media::test::BlocksWithPeaks;
+using lumo::media::test::PumpUntilInputsDrained;
 using lumo::test::ScopedEnv;
 using lumo::test::TempDir;
 
@@ -67,22 +69,6 @@ AudiogaugeLibrary& Library() {
   return library;
 }
 
-// Handles everything that arrives until nothing has for a while: at the fast pace the input
-// hands its buffers back at once, so quiet means the file is used up.
-void Pump() {
-  for (int idle = 0; idle < 40;) {
-    MSG msg;
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-      idle = 0;
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ++idle;
-    }
-  }
-}
-
 class Audiogauge : public testing::Test {
  protected:
   void SetUp() override {
@@ -124,7 +110,7 @@ class Audiogauge : public testing::Test {
   void ListenTo(const std::vector<uint8_t>& samples) {
     UseInput(samples);
     ASSERT_EQ(lib_.Monitor(1), 1);
-    Pump();
+    PumpUntilInputsDrained();
     ASSERT_EQ(lib_.Monitor(0), 1);
   }
 
@@ -223,7 +209,7 @@ TEST_F(Audiogauge, BlocksOfAnEarlierStartAreNotCountedAfterARestart) {
   ASSERT_EQ(lib_.Monitor(0), 1);
   UseInput(BlocksWithPeaks(std::vector<int>(10, 0)));
   ASSERT_EQ(lib_.Monitor(1), 1);
-  Pump();
+  PumpUntilInputsDrained();
   EXPECT_EQ(lib_.Monitor(0), 1);
   EXPECT_TRUE(g_calls.empty());
 }
@@ -293,7 +279,7 @@ TEST_F(Audiogauge, TheTickReportsThePaceOfLevelBlocksToTheParent) {
   ASSERT_EQ(lib_.SetupSampling(), 1);
   EXPECT_EQ(lib_.SetupSampling(), 0);
   clock.Advance(1000);  // a first tick clears what earlier tests counted
-  Pump();
+  PumpUntilInputsDrained();
 
   struct Case {
     int blocks;
@@ -304,7 +290,7 @@ TEST_F(Audiogauge, TheTickReportsThePaceOfLevelBlocksToTheParent) {
     g_notifications.clear();
     Listen(std::vector<int>(c.blocks, 0));
     clock.Advance(1000);
-    Pump();
+    PumpUntilInputsDrained();
     EXPECT_EQ(lib_.GetSamplingRate(), c.blocks);
     EXPECT_EQ(g_notifications, c.notified) << c.blocks;
   }

@@ -10,6 +10,7 @@
 
 #include "platform/media/input_choice.h"
 #include "platform/media/wave_in_device.h"
+#include "platform/media/wave_in_test_api.h"
 #include "platform/ui/window.h"
 
 namespace lumo::media {
@@ -63,6 +64,16 @@ MMRESULT Guarded(Body&& body) noexcept {
 }
 
 }  // namespace
+
+bool InputsDrained() {
+  DeviceTable& table = Devices();
+  std::lock_guard lock(table.mutex);
+  for (const auto& [handle, device] : table.devices) {
+    if (!device->Drained()) return false;
+  }
+  return true;
+}
+
 }  // namespace lumo::media
 
 using namespace lumo::media;

@@ -99,9 +99,16 @@ void WaveInDevice::WaitUntilIdle(std::unique_lock<std::mutex>& lock) {
 // may post or queue freely.
 void WaveInDevice::ReturnBuffer(WAVEHDR* header, std::unique_lock<std::mutex>& lock) {
   header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+  ++returning_;
   lock.unlock();
   Notify(WIM_DATA, header);
   lock.lock();
+  --returning_;
+}
+
+bool WaveInDevice::Drained() {
+  std::lock_guard lock(mutex_);
+  return (!running_ || ended_) && !filling_ && returning_ == 0;
 }
 
 void WaveInDevice::Run() {

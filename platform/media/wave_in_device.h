@@ -34,6 +34,9 @@ class WaveInDevice {
   MMRESULT Close();
 
   void Notify(UINT message, WAVEHDR* header) const;
+  // Nothing more will be handed back until buffers are queued or the device restarted: it is
+  // stopped or has come to the end of its source, and no buffer is on its way back.
+  bool Drained();
 
  private:
   void Run();
@@ -50,6 +53,7 @@ class WaveInDevice {
   std::deque<WAVEHDR*> queue_;
   bool running_ = false;
   bool filling_ = false;
+  int returning_ = 0;  // buffers being handed back with the lock released
   bool ended_ = false;
   bool closing_ = false;
   std::thread thread_;

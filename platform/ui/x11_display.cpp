@@ -142,7 +142,10 @@ class X11Display : public DisplayBackend {
     } else {
       XUnmapWindow(display_, w.native);
     }
-    XFlush(display_);
+    // Shown means on the screen, as on the platform: the server handles other clients' requests
+    // in an order of its own, so a click another program sends next could miss a window that
+    // was merely flushed.
+    XSync(display_, False);
   }
 
   void Moved(Window& w) override {

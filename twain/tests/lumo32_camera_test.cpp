@@ -2,6 +2,7 @@
 // thunk, the controller, the transport and the kernel driver.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -9,9 +10,12 @@
 #include <vector>
 
 #include "platform/base/memory.h"
+#include "platform/kernel/kernel_test_api.h"
 #include "platform/ui/bitmap_info.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message.h"
 #include "platform/ui/window_picture.h"
+#include "tests/support/camera_frames.h"
 #include "tests/support/scoped_env.h"
 #include "twain/main_window.h"
 #include "twain/tests/shown_boxes.h"
@@ -26,6 +30,35 @@ std::string Text(HWND window, int id) {
   return text;
 }
 
+constexpr size_t kSettledFrames = 10;
+// Only against a hang: the live video takes a frame every few tens of milliseconds.
+constexpr auto kLiveVideoLimit = std::chrono::seconds(60);
+
+// Runs the application's message loop until the automatic exposure has settled on the scene:
+// the camera has begun its last frames with the same shutter and gain. It begins a frame only
+// once the one before has been handed over, so the live picture is one of those frames.
+void ShowLiveVideoUntilTheExposureSettles(TwainApplication& app) {
+  const std::vector<int> ports = kernel::KernelBus().Ports();
+  ASSERT_EQ(ports.size(), 1u);
+  const int port = ports[0];
+  uint32_t seen = lumo::test::CameraFramesBegun(port);
+  lumo::test::FrameExposure last = lumo::test::LastFrameExposure(port);
+  size_t unchanged = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kLiveVideoLimit;
+  while (unchanged < kSettledFrames) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+        << "the exposure never settled: shutter " << last.shutter << ", gain " << last.gain;
+    WaitMessage();
+    app.ProcessEvents();
+    const uint32_t begun = lumo::test::CameraFramesBegun(port);
+    if (begun == seen) continue;
+    seen = begun;
+    const lumo::test::FrameExposure exposure = lumo::test::LastFrameExposure(port);
+    unchanged = exposure == last ? unchanged + 1 : 0;
+    last = exposure;
+  }
+}
+
 TEST(Lumo32Camera, TakesAndTransfersAPictureOfTheScene) {
   ShownBoxes boxes;
   TwainApplication app("C");
@@ -34,6 +67,7 @@ TEST(Lumo32Camera, TakesAndTransfersAPictureOfTheScene) {
   ASSERT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
   EXPECT_EQ(Text(window, kDriverText), " Lumo USB Camera");
 
+  ASSERT_NO_FATAL_FAILURE(ShowLiveVideoUntilTheExposureSettles(app));
   app.Press(kTakePictureButton);
   ASSERT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
   const char* png = std::getenv("LUMO32_WINDOW_PNG");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/clock.h"
 #include "platform/base/memory.h"
 #include "platform/base/registry.h"
 #include "platform/ui/controls.h"
@@ -80,6 +81,9 @@ class MainWindowTest : public testing::Test {
   bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(window_, id)) != FALSE; }
   bool Visible(int id) { return IsWindowVisible(GetDlgItem(window_, id)) != FALSE; }
 
+  // The live video's timer runs only when a test moves the clock: a preview frame taken while a
+  // test pumps messages would count as one of its grabs.
+  lumo::base::TestClock clock_{5000, SYSTEMTIME{1998, 2, 0, 12, 11, 48, 55, 0}};
   ShownBoxes boxes_;
   TwainApplication app_;
   HWND window_ = nullptr;

@@ -2,13 +2,13 @@
 // presses the Take-picture button once; steady sound of any level never does.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "levelmeter/audiogauge.h"
+#include "platform/base/clock.h"
+#include "platform/media/tests/input_pump.h"
 #include "platform/media/tests/wav_writer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -21,27 +21,12 @@ namespace lumo::twain {
 namespace {
 
 using lumo::media::test::BlocksWithPeaks;
+using lumo::media::test::PumpUntilInputsDrained;
 using lumo::test::ScopedEnv;
 using lumo::test::TempDir;
 
 constexpr int kClientWidth = 520;
 constexpr int kClientHeight = 270;
-
-// Handles everything that arrives until nothing has for a while: at the fast pace the input
-// hands its buffers back at once, so quiet means the file is used up.
-void Pump() {
-  for (int idle = 0; idle < 40;) {
-    MSG msg;
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-      idle = 0;
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ++idle;
-    }
-  }
-}
 
 class SoundReactionTest : public testing::Test, public PreviewControl {
  protected:
@@ -98,11 +83,14 @@ class SoundReactionTest : public testing::Test, public PreviewControl {
     UseInput(BlocksWithPeaks(peaks));
     reaction_->Toggle();
     ASSERT_TRUE(reaction_->on());
-    Pump();
+    PumpUntilInputsDrained();
   }
 
   HWND Control(int id) const { return GetDlgItem(main_, id); }
 
+  // The meter's pace check would find the fast input's blocks too few whenever a test outlasts
+  // its period; the tests give the rate codes themselves.
+  lumo::base::TestClock clock_{5000, SYSTEMTIME{1998, 2, 0, 12, 11, 48, 55, 0}};
   TempDir dir_;
   int files_ = 0;
   std::optional<ScopedEnv> input_;
@@ -207,14 +195,14 @@ TEST_F(SoundReactionTest, QuietWithoutLoudFirstDoesNotFire) {
   reaction_->OnNotification(101);
   reaction_->OnNotification(102);
   reaction_->OnNotification(101);
-  Pump();
+  PumpUntilInputsDrained();
   EXPECT_EQ(shots_, 0);
   reaction_->OnNotification(100);
   EXPECT_TRUE(reaction_->armed());
   reaction_->OnNotification(103);
   EXPECT_TRUE(reaction_->armed());
   reaction_->OnNotification(101);
-  Pump();
+  PumpUntilInputsDrained();
   EXPECT_EQ(shots_, 1);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/media/tests/wav_writer.h"
+#include "platform/media/wave_in_test_api.h"
 #include "platform/ui/message.h"
 #include "platform/ui/window.h"
 #include "tests/support/scoped_env.h"
@@ -154,6 +155,30 @@ TEST_F(WaveInFile, FillsBuffersWithTheFileInOrderThenKeepsTheRestQueued) {
   EXPECT_TRUE(buffers.headers[3].dwFlags & WHDR_DONE);
   CloseDevice(buffers);
   EXPECT_EQ(recorder.messages.back(), WIM_CLOSE);
+}
+
+// What tests that play a file through a client wait for: drained means handed back whole.
+TEST_F(WaveInFile, DrainedOnlyOnceTheWholeFileHasBeenHandedBack) {
+  UseFile(std::vector<uint8_t>(300, 90));
+  Recorder recorder;
+  ASSERT_EQ(Open(&recorder), MMSYSERR_NOERROR);
+  Buffers first(1, 128);
+  Queue(first);
+  EXPECT_TRUE(InputsDrained()) << "nothing comes before the start";
+  ASSERT_EQ(waveInStart(device_), MMSYSERR_NOERROR);
+  ASSERT_TRUE(recorder.WaitForDone(1));
+  EXPECT_FALSE(InputsDrained()) << "the rest of the file waits for buffers";
+
+  Buffers rest(3, 128);
+  Queue(rest);
+  for (int i = 0; i < 5000 && !InputsDrained(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(InputsDrained());
+  ASSERT_EQ(recorder.DoneCount(), 3u);
+  EXPECT_EQ(recorder.done.back()->dwBytesRecorded, 44u);
+  EXPECT_EQ(waveInUnprepareHeader(device_, &first.headers[0], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+  CloseDevice(rest);
 }
 
 TEST_F(WaveInFile, RecordsNothingBeforeStartAndEachOpenStartsTheFileAgain) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "platform/ui/message.h"
 #include "platform/ui/window.h"
 #include "tests/allocation_counter.h"
+#include "tests/support/thread_baseline.h"
 
 namespace lumo::ui::test {
 namespace {
@@ -23,6 +25,8 @@ constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 constexpr UINT_PTR kFrameTimer = 7;
 constexpr UINT kFrameInterval = 40;
+// Only against a hang: the threads end as soon as they get the processor.
+constexpr std::chrono::seconds kHelperThreadsLimit{60};
 
 struct Frame {
   BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
@@ -72,6 +76,7 @@ void Pump() {
 }
 
 TEST(PaintAllocations, NoneForTimerDrivenPaintCycles) {
+  const lumo::test::ThreadBaseline threads;
   base::TestClock clock(1000, SYSTEMTIME{2026, 1, 0, 5, 12, 0, 0, 0});
   WNDCLASSA wc{};
   wc.lpfnWndProc = LivePictureProc;
@@ -96,8 +101,10 @@ TEST(PaintAllocations, NoneForTimerDrivenPaintCycles) {
     SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(frame % 100), 0);
     Pump();
   };
-  // The first cycles make what later ones reuse.
+  // The first cycles make what later ones reuse; the first text of each font has pango sort
+  // the fonts on threads of its own, which may still be at it.
   for (int frame = 0; frame < 3; ++frame) cycle(frame);
+  ASSERT_TRUE(threads.AwaitLaterThreads(kHelperThreadsLimit));
   const int timersBefore = g_timers;
   const int paintsBefore = g_paints;
   uint64_t allocated = 0;

@@ -8,6 +8,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/message.h"
 #include "platform/ui/window.h"
+#include "platform/vfw/tests/camera_grab.h"
 #include "platform/vfw/tests/capture_fixture.h"
 #include "tests/allocation_counter.h"
 
@@ -21,7 +22,8 @@ class CaptureAllocations : public testing::TestWithParam<WORD> {
   void SetUp() override {
     ASSERT_TRUE(kernel::BootKernel());
     kernel::UnplugAllCameras();
-    ASSERT_GE(kernel::PlugCamera("sim:L1"), 0);
+    const int port = kernel::PlugCamera("sim:L1");
+    ASSERT_GE(port, 0);
     window_ = capCreateCaptureWindowA("camera", WS_POPUP | WS_VISIBLE, 0, 0, 176, 144, nullptr, 0);
     ASSERT_NE(window_, nullptr);
     ASSERT_TRUE(SendMessageA(window_, WM_CAP_DRIVER_CONNECT, 0, 0));
@@ -29,8 +31,9 @@ class CaptureAllocations : public testing::TestWithParam<WORD> {
     ASSERT_TRUE(SendMessageA(window_, WM_CAP_SET_VIDEOFORMAT, sizeof wanted,
                              reinterpret_cast<LPARAM>(&wanted)));
     ASSERT_TRUE(SendMessageA(window_, WM_CAP_SET_SCALE, TRUE, 0));
-    ASSERT_TRUE(SendMessageA(window_, WM_CAP_GRAB_FRAME, 0, 0));
+    ASSERT_TRUE(GrabFrameFromCamera(window_, port));
     UpdateWindow(window_);
+    setUpFrames_ = Status().dwCurrentVideoFrame;
   }
   void TearDown() override {
     DestroyWindow(window_);
@@ -38,8 +41,16 @@ class CaptureAllocations : public testing::TestWithParam<WORD> {
     kernel::UnplugAllCameras();
   }
 
+  CAPSTATUS Status() {
+    CAPSTATUS status{};
+    EXPECT_TRUE(
+        SendMessageA(window_, WM_CAP_GET_STATUS, sizeof status, reinterpret_cast<LPARAM>(&status)));
+    return status;
+  }
+
   test::ScopedEnv drivers_{"LUMO_CAPTURE_DRIVERS", nullptr};
   HWND window_ = nullptr;
+  DWORD setUpFrames_ = 0;  // grabbed by the set-up
 };
 
 TEST_P(CaptureAllocations, NoneForGrabbedFrames) {
@@ -66,10 +77,8 @@ TEST_P(CaptureAllocations, NoneForPreviewFrames) {
     for (int i = 0; i < kCountedFrames; ++i) SendMessageA(window_, WM_TIMER, kPreviewTimer, 0);
     allocated = count.Allocations();
   }
-  CAPSTATUS status{};
-  ASSERT_TRUE(
-      SendMessageA(window_, WM_CAP_GET_STATUS, sizeof status, reinterpret_cast<LPARAM>(&status)));
-  EXPECT_EQ(status.dwCurrentVideoFrame, 1u + kCountedFrames);
+  const CAPSTATUS status = Status();
+  EXPECT_EQ(status.dwCurrentVideoFrame, setUpFrames_ + kCountedFrames);
   EXPECT_EQ(status.dwCurrentVideoFramesDropped, 0u);
   EXPECT_EQ(allocated, 0u);
 }
@@ -112,10 +121,8 @@ TEST_P(CaptureAllocations, NoneForPreviewFramesAndTheirPaint) {
   UnhookWindowsHookEx(hook);
   EXPECT_EQ(g_previewTimers, kCountedFrames);
   EXPECT_EQ(g_paints, kCountedFrames);
-  CAPSTATUS status{};
-  ASSERT_TRUE(
-      SendMessageA(window_, WM_CAP_GET_STATUS, sizeof status, reinterpret_cast<LPARAM>(&status)));
-  EXPECT_EQ(status.dwCurrentVideoFrame, 2u + kCountedFrames);
+  const CAPSTATUS status = Status();
+  EXPECT_EQ(status.dwCurrentVideoFrame, setUpFrames_ + 1 + kCountedFrames);
   EXPECT_EQ(status.dwCurrentVideoFramesDropped, 0u);
   EXPECT_EQ(allocated, 0u);
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/responders.h"
 #include "platform/ui/window.h"
+#include "platform/vfw/tests/camera_grab.h"
 #include "platform/vfw/tests/capture_fixture.h"
 
 namespace lumo::vfw_test {
@@ -91,8 +92,7 @@ TEST_F(Lumo95Test, GrabsARealPictureAndSavesItAsItWasTaken) {
   EXPECT_EQ(status.uiImageHeight, static_cast<UINT>(format.biHeight));
 
   ASSERT_TRUE(Send(WM_CAP_SET_CALLBACK_FRAME, 0, reinterpret_cast<void*>(&KeepFrame)));
-  ASSERT_TRUE(Send(WM_CAP_GRAB_FRAME));
-  ASSERT_TRUE(Send(WM_CAP_GRAB_FRAME));
+  ASSERT_TRUE(GrabFrameFromCamera(window_, port_));
   ASSERT_EQ(g_frame.size(), format.biSizeImage);
   EXPECT_TRUE(LooksLikeAPicture(g_frame));
 
@@ -127,8 +127,7 @@ TEST_P(Lumo95Formats, AcceptedFormatIsDelivered) {
   EXPECT_EQ(format.biHeight, r.height);
   EXPECT_EQ(format.biBitCount, r.bits);
   ASSERT_TRUE(Send(WM_CAP_SET_CALLBACK_FRAME, 0, reinterpret_cast<void*>(&KeepFrame)));
-  ASSERT_TRUE(Send(WM_CAP_GRAB_FRAME));
-  ASSERT_TRUE(Send(WM_CAP_GRAB_FRAME));
+  ASSERT_TRUE(GrabFrameFromCamera(window_, port_));
   EXPECT_EQ(g_frame.size(), format.biSizeImage);
   EXPECT_TRUE(LooksLikeAPicture(g_frame));
 }
