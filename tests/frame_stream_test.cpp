@@ -36,16 +36,20 @@ TEST_P(FreshInstall, WarmUpSettlesAndEveryFrameAfterItIsNew) {
   EXPECT_GT(luminance, 40.0);
   EXPECT_LT(luminance, 220.0);
 
+  // With the reader thread a frame may have been sent before it is asked for, so the camera's
+  // count is compared over the whole run: each delivered frame is one it sent.
+  constexpr uint32_t kFrames = 20;
+  const uint32_t sentBefore = camera.FramesSent();
   std::vector<uint8_t> previous(stream.Picture().Pixels(),
                                 stream.Picture().Pixels() + stream.Picture().PixelBytes());
-  for (int frame = 0; frame < 20; ++frame) {
-    const uint32_t sentBefore = camera.FramesSent();
+  for (uint32_t frame = 0; frame < kFrames; ++frame) {
     ASSERT_EQ(stream.Next(), capture::FrameStream::Result::kNew);
-    EXPECT_GT(camera.FramesSent(), sentBefore) << "frame " << frame << " was not sent";
     EXPECT_NE(std::memcmp(previous.data(), stream.Picture().Pixels(), previous.size()), 0)
         << "frame " << frame << " repeats the one before";
     std::memcpy(previous.data(), stream.Picture().Pixels(), previous.size());
   }
+  // The first of them may have been under way already.
+  EXPECT_GE(camera.FramesSent() - sentBefore, kFrames - 1) << "frames were delivered twice";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCameras, FreshInstall, testing::ValuesIn(AllCameraModes()),
