@@ -31,12 +31,13 @@ void PrintCamera(std::FILE* out, const ListedCamera& camera) {
 }
 
 std::string CameraJson(const ListedCamera& camera) {
+  const bool known = camera.Reachable();
   return "{\"number\":" + std::to_string(camera.number) +
-         ",\"model\":" + JsonString(camera.Reachable() ? camera.model : "unknown") +
+         ",\"model\":" + JsonString(known ? camera.model : "unknown") +
          ",\"profile\":" + JsonString(camera.profileName) +
          ",\"device\":" + JsonString(camera.channel) + ",\"link\":" + JsonString(camera.link) +
-         ",\"usbProduct\":" + std::to_string(camera.usbProduct) +
-         ",\"usbRevision\":" + JsonString(Revision(camera.usbRevision)) + "}";
+         ",\"usbProduct\":" + (known ? std::to_string(camera.usbProduct) : "null") +
+         ",\"usbRevision\":" + (known ? JsonString(Revision(camera.usbRevision)) : "null") + "}";
 }
 
 // Every size comes at every depth.

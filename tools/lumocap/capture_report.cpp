@@ -96,13 +96,13 @@ void PrintSummary(std::FILE* stream, const CaptureReport& r) {
                r.identity.device.c_str());
   std::fprintf(stream, "picture     %d x %d, %u bits, %s, zoom %s\n", r.width, r.height, r.bits,
                r.colourFormat.c_str(), r.zoomIn ? "in" : "out");
+  std::fprintf(stream, "warm-up     %d frame%s skipped\n", r.skipped, r.skipped == 1 ? "" : "s");
   if (r.interrupted) {
     std::fprintf(stream, "frames      %d of %d (interrupted) in %.2f s, %.2f fps\n", r.frames,
                  r.framesRequested, r.seconds, r.fps);
   } else {
     std::fprintf(stream, "frames      %d in %.2f s, %.2f fps\n", r.frames, r.seconds, r.fps);
   }
-  std::fprintf(stream, "warm-up     %d frame%s skipped\n", r.skipped, r.skipped == 1 ? "" : "s");
   constexpr size_t kWindow = ExposureHistory::kSettledFrames;
   std::fprintf(stream, "exposure    shutter %u, gain %u, ", r.exposure.shutter, r.exposure.gain);
   switch (r.exposureState) {
