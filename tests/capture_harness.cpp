@@ -1,5 +1,6 @@
 #include "tests/capture_harness.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "hardware/simulated_camera.h"
+#include "integrations/client/offered_formats.h"
 #include "platform/base/modules.h"
 #include "platform/base/registry.h"
 #include "platform/kernel/kernel_test_api.h"
@@ -105,12 +107,8 @@ BITMAPINFOHEADER DestinationHeader(int32_t width, int32_t height, uint16_t bits,
 
 std::vector<PictureSize> OfferedSizes() {
   std::vector<PictureSize> sizes;
-  const int32_t count = Controller().GetNumberOfVideoSize();
-  for (int32_t i = 0; i < count; ++i) {
-    SizeTableEntry row{};
-    if (Controller().GetCCDInformation(i, &row) == 0) continue;
-    sizes.push_back(
-        {(row.FrameWidth - row.RightMargin - 4) / 4 * 4, (row.FrameHeight - 2) / 4 * 4});
+  for (const capture::OfferedSize& size : capture::OfferedSizes(Controller())) {
+    sizes.push_back({size.width, size.height});
   }
   return sizes;
 }
@@ -193,6 +191,20 @@ int MeasureRawBrightness() {
   std::vector<uint8_t> frame(size_t(format.FrameWidth) * format.FrameHeight + kPacketReserve);
   Controller().GetOneFrameFromDevice(frame.data());
   return RawBrightness(frame.data(), CurrentFormat());
+}
+
+bool InDeadBand(int brightness, int target) {
+  const double ratio = double(target) / std::max(brightness, 1);
+  return ratio > 0.9 && ratio < 1.1;
+}
+
+int BrightnessAtStoredExposure(uint16_t storedShutter, uint16_t storedGain) {
+  OpenController reopened(0);
+  EXPECT_TRUE(reopened.IsOpen());
+  const CSVideoSource start = CurrentSource();
+  EXPECT_EQ(start.Shutter, storedShutter) << "the next open does not start from the stored shutter";
+  EXPECT_EQ(start.Gain, storedGain) << "the next open does not start from the stored gain";
+  return MeasureRawBrightness();
 }
 
 ChannelMeans MeanColour(const capture::DibPicture& picture, double left, double top, double right,
