@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "integrations/client/format_negotiation.h"
+#include "integrations/client/frame_stream.h"
 #include "tests/allocation_counter.h"
 #include "tests/capture_harness.h"
 #include "tests/support/scoped_env.h"
@@ -86,6 +87,34 @@ TEST_P(CaptureAllocations, NoneAfterTheFirstFrame) {
   // The first counted frame may have been under way already.
   EXPECT_GE(camera.FramesSent() - sentBefore, uint32_t{kCountedFrames - 1})
       << "frames were handed over twice";
+}
+
+// The frame stream a client like lumocap reads: taking, comparing and converting new frames
+// allocates nothing either, whether or not it meets repeats.
+TEST_P(CaptureAllocations, NoneInTheFrameStreamAfterTheFirstFrame) {
+  const AllocationCase& c = GetParam();
+  ScopedLumoHome home;
+  PluggedCamera camera(c.model);
+  OpenController open(c.threadPermission);
+  ASSERT_TRUE(open.IsOpen());
+  BITMAPINFOHEADER request = DestinationHeader(
+      c.width, c.height, c.bits, capture::ControlWord(capture::Quality::kFast, c.zoom));
+  ASSERT_EQ(Controller().CheckDestFormat(&request), 1);
+  BITMAPINFOHEADER described{};
+  Controller().GetDestFormat(&described);
+  capture::FrameStream stream(Controller(), described);
+  ASSERT_EQ(stream.Next(), capture::FrameStream::Result::kNew);
+  bool delivered = true;
+  uint64_t allocated = 0;
+  {
+    AllocationCount count;
+    for (int i = 0; i < kCountedFrames; ++i) {
+      delivered = stream.Next() == capture::FrameStream::Result::kNew && delivered;
+    }
+    allocated = count.Allocations();
+  }
+  EXPECT_TRUE(delivered);
+  EXPECT_EQ(allocated, 0u);
 }
 
 // Windows read whole, cut from the sensor, and scaled afterwards; grey, 5-5-5 and 24-bit colour of
