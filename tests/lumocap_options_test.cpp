@@ -1,14 +1,13 @@
 // Every option of lumocap as a user gives it: the exit status, what it says, the files it
 // leaves; and the ways a run's output can fail to be written.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 
 #include "tests/capture_harness.h"
 #include "tests/lumocap_run.h"
+#include "tests/support/ended_process.h"
 #include "tests/support/scoped_env.h"
 
 namespace lumo::test {
@@ -146,7 +145,7 @@ const OptionCase kOptionCases[] = {
      {"--camera", "L1", "--pace", "fast", "--shutter", "300", "--gain", "2000", "-n", "3", "--save",
       "none", "--json"},
      0,
-     "\"skipped\":0,\"frames\":3",
+     "\"shutter\":300,\"gain\":2000,\"settled\":false,\"exposureState\":\"manual\"",
      "",
      {}},
     {"ShutterOutsideRange",
@@ -197,7 +196,7 @@ const OptionCase kOptionCases[] = {
     {"NoWarmUp",
      S1({"--skip", "0", "-n", "3", "--save", "none", "--json"}),
      0,
-     "\"skipped\":0,\"frames\":3",
+     "\"skipped\":0,\"frames\":3,",
      "",
      {}},
     {"FewFramesAreUnknown",
@@ -322,19 +321,12 @@ TEST(LumocapOutput, SettingsThatCannotBeSavedAreReported) {
   EXPECT_EQ(FilesIn(out).size(), 1u) << "the picture was taken all the same";
 }
 
-pid_t EndedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
-}
-
 // A run killed while saving leaves its temporary file; the next run into the folder removes
 // those of processes that are gone, and nothing else.
 TEST(LumocapOutput, TemporariesOfKilledRunsGo) {
   ScopedLumoHome home;
   const TempDir out;
-  const std::string dead = std::to_string(EndedProcess());
+  const std::string dead = std::to_string(EndedProcessId());
   const std::string alive = std::to_string(getpid());
   const std::vector<std::string> gone = {".frame-0007.png." + dead + ".tmp",
                                          ".probe." + dead + ".tmp"};

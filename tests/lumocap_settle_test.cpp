@@ -103,5 +103,45 @@ TEST(HiSpeed, SixtyFramesOfTheL1Settle) {
   EXPECT_EQ(Number(summary, "skipped"), 0);
 }
 
+// The picture controls reach the colour separation: a brightness target is where the exposure
+// settles, and a manual white balance tints the picture.
+TEST(PictureControls, ActOnTheFrames) {
+  ScopedLumoHome home;
+  constexpr int kTarget = 110;
+  const ProgramRun target =
+      Lumocap({"--camera", "S1", "--pace", "fast", "--brightness", std::to_string(kTarget), "-n",
+               "1", "--save", "none", "--json"});
+  ASSERT_EQ(target.status, 0) << target.err;
+  const JsonValue summary = Summary(target.out);
+  EXPECT_EQ(Text(summary, "exposureState"), "settled");
+  {
+    PluggedCamera camera("S1");
+    const int brightness =
+        BrightnessAtStoredExposure(static_cast<uint16_t>(Number(summary, "shutter")),
+                                   static_cast<uint16_t>(Number(summary, "gain")));
+    EXPECT_TRUE(InDeadBand(brightness, kTarget)) << "brightness " << brightness;
+  }
+
+  const TempDir out;
+  const auto meanRedAndBlue = [&](const std::vector<std::string>& controls) {
+    std::vector<std::string> args = {"--camera", "S1",  "--pace", "fast",
+                                     "--bits",   "24",  "-n",     "1",
+                                     "--format", "bmp", "-o",     (out.path() / "p.bmp").string()};
+    args.insert(args.end(), controls.begin(), controls.end());
+    const ProgramRun run = Lumocap(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<uint8_t> rgb = BmpPixelsTopDown(ReadAll(out.path() / "p.bmp"), 3);
+    double red = 0, blue = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+      red += rgb[i];
+      blue += rgb[i + 2];
+    }
+    return std::pair{red / double(rgb.size() / 3), blue / double(rgb.size() / 3)};
+  };
+  const auto [plainRed, plainBlue] = meanRedAndBlue({});
+  const auto [tintedRed, tintedBlue] = meanRedAndBlue({"--red", "100", "--blue", "-100"});
+  EXPECT_GT(tintedRed - tintedBlue, plainRed - plainBlue + 40) << "the manual balance did not act";
+}
+
 }  // namespace
 }  // namespace lumo::test

@@ -68,16 +68,7 @@ bool Encode(jpeg_compress_struct* cinfo, ErrorJump* error, const DibPicture& pic
   jpeg_set_quality(cinfo, quality, TRUE);
   jpeg_start_compress(cinfo, TRUE);
   for (int32_t y = 0; y < picture.Height(); ++y) {
-    for (int32_t x = 0; x < picture.Width(); ++x) {
-      const Rgb p = picture.At(x, y);
-      if (grey) {
-        row[x] = p.g;
-      } else {
-        row[3 * x] = p.r;
-        row[3 * x + 1] = p.g;
-        row[3 * x + 2] = p.b;
-      }
-    }
+    TopDownRow(picture, y, row);
     JSAMPROW rows[] = {row};
     jpeg_write_scanlines(cinfo, rows, 1);
   }

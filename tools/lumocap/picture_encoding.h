@@ -13,6 +13,10 @@ namespace lumo::capture {
 
 void EncodeBmp(const DibPicture& picture, std::vector<uint8_t>* out);
 
+// Line y counted from the top as PNG and JPEG take it: one grey byte a pixel for an 8-bit
+// picture, else red, green and blue.
+void TopDownRow(const DibPicture& picture, int32_t y, uint8_t* row);
+
 // Returns an error text, empty on success.
 std::string EncodePng(const DibPicture& picture, std::vector<uint8_t>* out);
 

@@ -3,12 +3,12 @@
 #include "tools/lumocap/atomic_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/ended_process.h"
 #include "tests/support/scoped_env.h"
 
 namespace lumo::capture {
@@ -67,18 +67,11 @@ TEST(WriteFileAtomically, KeepsAnExistingFileWhenAsked) {
   EXPECT_EQ(ReadAll(folder.path() / "frame-0002.png"), "new");
 }
 
-pid_t EndedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
-}
-
 // Only what this program's writers leave, of names it writes, of writers that are gone; never a
 // folder.
 TEST(RemoveStaleTemporaries, RemovesOnlyTheLeftoversOfEndedWriters) {
   const test::TempDir folder;
-  const std::string dead = std::to_string(EndedProcess());
+  const std::string dead = std::to_string(test::EndedProcessId());
   const std::string alive = std::to_string(getpid());
   const std::vector<std::string> gone = {".frame-0001.png." + dead + ".tmp",
                                          ".probe." + dead + ".tmp"};
