@@ -1,5 +1,6 @@
 #include "integrations/client/transport_settings.h"
 
+#include "integrations/client/registry_number.h"
 #include "platform/base/registry.h"
 
 namespace lumo::capture {
@@ -14,19 +15,6 @@ constexpr const char* kSelectedProfile = "selected device number";
 constexpr int kScanOrder[] = {2, 4, 5, 3, 0, 1};
 constexpr int kFakeQvgaProfile = 5;
 constexpr DWORD kProfileCount = 6;
-
-// The transport takes a value only when it is a 4-byte REG_DWORD.
-DWORD ReadNumber(HKEY key, const char* name, DWORD fallback) {
-  DWORD value = fallback;
-  DWORD type = REG_NONE;
-  DWORD size = sizeof value;
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-          ERROR_SUCCESS ||
-      type != REG_DWORD || size != sizeof value) {
-    return fallback;
-  }
-  return value;
-}
 
 std::optional<std::pair<DWORD, std::vector<BYTE>>> ReadRaw(HKEY key, const char* name) {
   DWORD type = REG_NONE;
@@ -79,9 +67,10 @@ TransportScan ReadTransportScan() {
   if (RegOpenKeyExA(HKEY_CURRENT_USER, kUsbKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
     return scan;
   }
-  scan.autoScan = ReadNumber(key, kAutoScan, 1) == 1;
-  scan.fakeQvga = ReadNumber(key, kFakeQvga, 1) != 0;
-  scan.selectedProfile = ReadNumber(key, kSelectedProfile, scan.selectedProfile);
+  // The transport takes a value only when it is a 4-byte REG_DWORD.
+  scan.autoScan = ReadRegistryNumber(key, kAutoScan).value_or(1) == 1;
+  scan.fakeQvga = ReadRegistryNumber(key, kFakeQvga).value_or(1) != 0;
+  scan.selectedProfile = ReadRegistryNumber(key, kSelectedProfile).value_or(scan.selectedProfile);
   RegCloseKey(key);
   return scan;
 }
