@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdarg>
-
 namespace lumo::capture {
 
 namespace {
@@ -16,25 +14,24 @@ ProgressLine::ProgressLine(std::FILE* stream, int total)
     : stream_(stream), total_(total), terminal_(stream != nullptr && isatty(fileno(stream)) == 1) {}
 
 void ProgressLine::WarmingUp(int skipped) {
-  Write(false, "warming up, %d frame%s skipped while the exposure settles", skipped,
-        skipped == 1 ? "" : "s");
+  char text[80];
+  std::snprintf(text, sizeof text, "warming up, %d frame%s skipped while the exposure settles",
+                skipped, skipped == 1 ? "" : "s");
+  Write(false, text);
 }
 
 void ProgressLine::Update(int done, double fps) {
-  Write(done == total_, "frame %d of %d, %.1f fps", done, total_, fps);
+  char text[80];
+  std::snprintf(text, sizeof text, "frame %d of %d, %.1f fps", done, total_, fps);
+  Write(done == total_, text);
 }
 
-void ProgressLine::Write(bool last, const char* format, ...) {
+void ProgressLine::Write(bool last, const char* text) {
   if (stream_ == nullptr) return;
   const auto now = std::chrono::steady_clock::now();
   if (!terminal_ && !last && now - lastWritten_ < kPlainInterval) return;
   lastWritten_ = now;
-  if (terminal_) std::fputc('\r', stream_);
-  va_list arguments;
-  va_start(arguments, format);
-  std::vfprintf(stream_, format, arguments);
-  va_end(arguments);
-  std::fputs(terminal_ ? "\033[K" : "\n", stream_);
+  std::fprintf(stream_, "%s%s%s", terminal_ ? "\r" : "", text, terminal_ ? "\033[K" : "\n");
   std::fflush(stream_);
   pending_ = terminal_;
 }

@@ -20,7 +20,7 @@ class ProgressLine {
 
  private:
   // `last` is written whatever the time.
-  void Write(bool last, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  void Write(bool last, const char* text);
 
   std::FILE* stream_;
   const int total_;
