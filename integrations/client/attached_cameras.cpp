@@ -5,7 +5,6 @@
 #include "integrations/client/transport_profiles.h"
 #include "platform/base/files.h"
 #include "platform/base/handles.h"
-#include "platform/base/modules.h"
 
 namespace lumo::capture {
 
@@ -23,39 +22,16 @@ std::string ModelOf(const std::string& profileName) {
   return profileName.substr(0, profileName.find(" ["));
 }
 
-// The transport as the controller loads it, for its profile table; an open controller has it
-// loaded already.
-class TransportLibrary {
- public:
-  TransportLibrary() {
-    module_ = GetModuleHandleA("BUSXFER.DLL");
-    if (module_ == nullptr) {
-      const std::string path = std::string(base::PlatformLibraryFolder()) + "/LUMOPLUG/BUSXFER.DLL";
-      module_ = loaded_ = LoadLibraryA(path.c_str());
-    }
-  }
-  ~TransportLibrary() {
-    if (loaded_ != nullptr) FreeLibrary(loaded_);
-  }
-  TransportLibrary(const TransportLibrary&) = delete;
-  TransportLibrary& operator=(const TransportLibrary&) = delete;
-
-  HMODULE module() const { return module_; }
-
- private:
-  HMODULE module_ = nullptr;
-  HMODULE loaded_ = nullptr;
-};
-
 }  // namespace
 
 std::vector<AttachedCamera> ListAttachedCameras() {
-  const TransportLibrary transport;
-  std::vector<TransportProfile> profiles = LoadTransportProfiles(transport.module());
+  const std::unique_ptr<TransportLibrary> transport = TransportLibrary::Load();
+  if (!transport) return {};
+  const std::vector<TransportProfile> profiles = ReadTransportProfiles(transport->module());
   std::vector<AttachedCamera> cameras;
   for (int number = 0; number < kDeviceNumbers; ++number) {
     for (const TransportProfile& profile : profiles) {
-      const std::string path = DevicePath(profile.pathFormat, number);
+      const std::string path = profile.ChannelPath(number);
       const HANDLE channel = OpenChannel(path);
       if (channel == INVALID_HANDLE_VALUE) continue;
       CloseHandle(channel);
