@@ -1,6 +1,6 @@
 // Several cameras on one bus: lumocap lists what the driver has brought up, opens the one asked
-// for where the transport can be made to open it, says so where it cannot, and lists each
-// camera's formats exactly as the controller accepts them.
+// for, says why where it cannot, and lists each camera's formats exactly as the controller
+// accepts them.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -65,8 +65,8 @@ struct ChoiceCase {
 
 class LumocapCameraChoice : public testing::TestWithParam<ChoiceCase> {};
 
-// The transport's choice of profile is held for the open alone: the user's settings are as
-// they were afterwards.
+// The cameras before the one asked for are passed by without a word to the transport's settings:
+// the user's are as they were afterwards.
 TEST_P(LumocapCameraChoice, OpensTheCameraAskedForOrSaysWhyNot) {
   const ChoiceCase& c = GetParam();
   ScopedLumoHome home;
@@ -84,17 +84,17 @@ TEST_P(LumocapCameraChoice, OpensTheCameraAskedForOrSaysWhyNot) {
   EXPECT_EQ(usb.out, "HKEY_CURRENT_USER\\SOFTWARE\\Orvik\\Lumo\\USB\n  \"fQ\" = dword:1\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FiveCameras, LumocapCameraChoice,
-    testing::Values(ChoiceCase{0, 0, "\\\\.\\LUMODRV0\\Channel3"},
-                    ChoiceCase{1, 0, "\\\\.\\LUMODRV1\\Channel2"},
-                    ChoiceCase{2, 0, "\\\\.\\LUMODRV2\\Channel1"},
-                    ChoiceCase{3, 1, "camera 3 cannot be chosen: the transport opens camera 1"},
-                    ChoiceCase{4, 1, "camera 4 opens with none of the profiles"},
-                    ChoiceCase{5, 1, "no camera 5 (plugged: 0, 1, 2, 3, 4)"}),
-    [](const testing::TestParamInfo<ChoiceCase>& info) {
-      return "Camera" + std::to_string(info.param.number);
-    });
+INSTANTIATE_TEST_SUITE_P(FiveCameras, LumocapCameraChoice,
+                         testing::Values(ChoiceCase{0, 0, "\\\\.\\LUMODRV0\\Channel3"},
+                                         ChoiceCase{1, 0, "\\\\.\\LUMODRV1\\Channel2"},
+                                         ChoiceCase{2, 0, "\\\\.\\LUMODRV2\\Channel1"},
+                                         ChoiceCase{3, 0, "\\\\.\\LUMODRV3\\Channel2"},
+                                         ChoiceCase{4, 1,
+                                                    "camera 4 opens with none of the profiles"},
+                                         ChoiceCase{5, 1, "no camera 5 (plugged: 0, 1, 2, 3, 4)"}),
+                         [](const testing::TestParamInfo<ChoiceCase>& info) {
+                           return "Camera" + std::to_string(info.param.number);
+                         });
 
 // Every size listed is accepted at every depth listed, and no other size is.
 TEST(LumocapCameras, ListedFormatsAreWhatTheControllerAccepts) {

@@ -1,34 +1,22 @@
 #include "integrations/client/camera_list.h"
 
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
 #include "common/transport_command.h"
-#include "platform/base/files.h"
-#include "platform/base/handles.h"
+#include "integrations/client/channel_handle.h"
+#include "platform/base/dos_devices.h"
 
 namespace lumo::capture {
 
 namespace {
 
-constexpr const char* kLinkPrefix = "\\\\.\\LUMODRV";
+constexpr const char* kDriverName = "LUMODRV";
+constexpr const char* kLinkPrefix = "\\\\.\\";
 constexpr const char* kSizeMark = " [";
-
-class OpenedDevice {
- public:
-  explicit OpenedDevice(const std::string& path)
-      : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                            nullptr)) {}
-  ~OpenedDevice() {
-    if (IsOpen()) CloseHandle(handle_);
-  }
-  OpenedDevice(const OpenedDevice&) = delete;
-  OpenedDevice& operator=(const OpenedDevice&) = delete;
-
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
+constexpr size_t kLinkNamesSize = 8192;
 
 // The driver answers a query on an open channel with the camera's USB product and revision.
 void QueryUsbIdentity(HANDLE channel, ListedCamera* camera) {
@@ -42,20 +30,35 @@ void QueryUsbIdentity(HANDLE channel, ListedCamera* camera) {
 
 }  // namespace
 
+std::vector<int> PluggedDeviceNumbers() {
+  std::vector<int> numbers;
+  std::vector<char> names(kLinkNamesSize);
+  if (QueryDosDeviceA(nullptr, names.data(), static_cast<DWORD>(names.size())) == 0) {
+    return numbers;
+  }
+  const size_t prefix = std::strlen(kDriverName);
+  // The driver numbers its devices with one digit, so the names sort as the numbers do.
+  for (const char* name = names.data(); *name != '\0'; name += std::strlen(name) + 1) {
+    if (strncasecmp(name, kDriverName, prefix) != 0 || std::strlen(name) != prefix + 1) continue;
+    const char digit = name[prefix];
+    if (digit >= '0' && digit < '0' + kDeviceNumbers) numbers.push_back(digit - '0');
+  }
+  return numbers;
+}
+
 std::vector<ListedCamera> ListCameras(const std::vector<TransportProfile>& profiles,
                                       const TransportScan& scan) {
   std::vector<ListedCamera> cameras;
   const std::vector<int> order = scan.ProfileOrder();
-  for (int number = 0; number < kDeviceNumbers; ++number) {
+  for (int number : PluggedDeviceNumbers()) {
     ListedCamera camera;
     camera.number = number;
-    camera.link = kLinkPrefix + std::to_string(number);
-    if (!OpenedDevice(camera.link).IsOpen()) continue;
+    camera.link = kLinkPrefix + (kDriverName + std::to_string(number));
     for (int index : order) {
       if (index < 0 || static_cast<size_t>(index) >= profiles.size()) continue;
       const TransportProfile& profile = profiles[static_cast<size_t>(index)];
       const std::string channel = profile.ChannelPath(number);
-      OpenedDevice opened(channel);
+      const ChannelHandle opened(channel);
       if (!opened.IsOpen()) continue;
       QueryUsbIdentity(opened.get(), &camera);
       camera.channel = channel;
@@ -75,7 +78,15 @@ std::optional<std::vector<ListedCamera>> ListPluggedCameras(std::string* error) 
     *error = "cannot load the transport plug-in LUMOPLUG/BUSXFER.DLL";
     return std::nullopt;
   }
-  return ListCameras(ReadTransportProfiles(transport->module()), ReadTransportScan());
+  const std::vector<TransportProfile> profiles = ReadTransportProfiles(transport->module());
+  const TransportScan scan = ReadTransportScan();
+  const std::lock_guard<std::mutex> lock(ChannelProbeLock());
+  return ListCameras(profiles, scan);
+}
+
+std::mutex& ChannelProbeLock() {
+  static std::mutex lock;
+  return lock;
 }
 
 }  // namespace lumo::capture

@@ -1,11 +1,8 @@
 // The transport's settings that decide which camera it opens and with which profile, read as the
-// transport reads them (REG_DWORD values under HKEY_CURRENT_USER\SOFTWARE\Orvik\Lumo\USB), and a
-// choice of profile held for one open only.
+// transport reads them (REG_DWORD values under HKEY_CURRENT_USER\SOFTWARE\Orvik\Lumo\USB). A
+// client only reads them.
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -22,26 +19,5 @@ struct TransportScan {
 };
 
 TransportScan ReadTransportScan();
-
-// While it lives, the transport's next open tries only `profile` on each device number. The
-// values the user had are put back when it goes; the transport reads them only while it opens.
-class ScopedProfileChoice {
- public:
-  // Null, with `*error` saying why, when the settings cannot be written.
-  static std::unique_ptr<ScopedProfileChoice> Make(int profile, std::string* error);
-  ~ScopedProfileChoice();
-  ScopedProfileChoice(const ScopedProfileChoice&) = delete;
-  ScopedProfileChoice& operator=(const ScopedProfileChoice&) = delete;
-
- private:
-  struct Saved {
-    const char* name;
-    std::optional<std::pair<DWORD, std::vector<BYTE>>> value;  // type and data; empty: absent
-  };
-  ScopedProfileChoice() = default;
-
-  bool createdKey_ = false;
-  std::vector<Saved> saved_;
-};
 
 }  // namespace lumo::capture

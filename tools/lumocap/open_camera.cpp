@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "integrations/client/camera_choice.h"
-#include "integrations/client/transport_settings.h"
 
 namespace lumo::capture {
 
@@ -21,40 +20,16 @@ std::string PluggedBus() {
 
 std::unique_ptr<OpenCamera> OpenCamera::Open(const ControllerBinding& controller,
                                              std::optional<int> number, std::string* error) {
-  std::optional<std::string> expectedChannel;
-  std::unique_ptr<ScopedProfileChoice> held;
-  if (number) {
-    const std::unique_ptr<TransportLibrary> transport = TransportLibrary::Load();
-    if (!transport) {
-      *error = "cannot load the transport plug-in to choose a camera";
-      return nullptr;
-    }
-    const std::vector<TransportProfile> profiles = ReadTransportProfiles(transport->module());
-    const std::vector<ListedCamera> cameras = ListCameras(profiles, ReadTransportScan());
-    const std::optional<CameraChoice> choice = ChooseCamera(cameras, *number, profiles, error);
-    if (!choice) return nullptr;
-    expectedChannel = choice->camera->channel;
-    if (choice->profile) {
-      held = ScopedProfileChoice::Make(*choice->profile, error);
-      if (!held) return nullptr;
-    }
+  OpenFailure failure = OpenFailure::kNone;
+  std::optional<CameraIdentity> identity =
+      OpenCameraNumber(controller, number, kThreadPermission, &failure, error);
+  if (!identity) {
+    if (!number) *error += " (LUMO_USB=" + PluggedBus() + ")";
+    return nullptr;
   }
-
   std::unique_ptr<OpenCamera> camera(new OpenCamera(controller));
-  RECT picture{};
-  camera->open_ = controller.OpenPlugIn(&picture, kThreadPermission) != 0;
-  held.reset();  // the transport has read its settings
-  if (!camera->open_) {
-    *error = number ? "camera " + std::to_string(*number) + " does not open"
-                    : "no camera found (LUMO_USB=" + PluggedBus() + ")";
-    return nullptr;
-  }
-  camera->identity_ = IdentifyCamera(controller);
-  if (expectedChannel && camera->identity_.device != *expectedChannel) {
-    *error = "camera " + std::to_string(*number) + " was not the one that opened (" +
-             camera->identity_.device + ")";
-    return nullptr;
-  }
+  camera->open_ = true;
+  camera->identity_ = std::move(*identity);
   return camera;
 }
 

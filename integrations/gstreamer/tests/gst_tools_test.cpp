@@ -123,12 +123,12 @@ TEST(GstLaunch, WithoutACameraTheErrorSaysSo) {
   EXPECT_NE(run.output.find("No Lumo camera is plugged in."), std::string::npos) << run.output;
 }
 
-TEST(GstLaunch, ASecondCameraCannotBeChosen) {
+TEST(GstLaunch, TheCameraIsChosenByItsNumber) {
   ScopedLumoHome home;
-  const ToolRun run = RunTool({"gst-launch-1.0", "lumosrc", "camera=1", "!", "fakesink"},
-                              {{"LUMO_USB", "sim:S1,sim:L1"}});
-  EXPECT_NE(run.exitCode, 0);
-  EXPECT_NE(run.output.find("Camera 1 cannot be chosen"), std::string::npos) << run.output;
+  const ToolRun run =
+      RunTool({"gst-launch-1.0", "lumosrc", "camera=1", "num-buffers=1", "!", "fakesink"},
+              {{"LUMO_USB", "sim:S1,sim:L1"}});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
   const ToolRun absent = RunTool({"gst-launch-1.0", "lumosrc", "camera=2", "!", "fakesink"},
                                  {{"LUMO_USB", "sim:S1,sim:L1"}});
   EXPECT_NE(absent.output.find("Camera 2 is not plugged in."), std::string::npos) << absent.output;
