@@ -6,15 +6,21 @@ namespace lumo::capture {
 
 namespace {
 
-constexpr int32_t kIrisTarget = 2;
-constexpr int32_t kIrisManual = 3;
-
 std::string OutsideRange(const char* what, int value, int low, int high) {
   return what + (" " + std::to_string(value)) + " is outside " + std::to_string(low) + " to " +
          std::to_string(high);
 }
 
 // The dialog's rule when the bounds cross: the minimum wins.
+uint16_t Within(uint16_t value, uint16_t low, uint16_t high) {
+  return std::max(std::min(value, high), low);
+}
+
+template <typename T>
+void Take(std::optional<T>& mine, const std::optional<T>& later) {
+  if (later) mine = later;
+}
+
 std::string CheckCameraRange(const char* what, uint16_t value, uint16_t low, uint16_t high) {
   high = std::max(low, high);
   if (value >= low && value <= high) return {};
@@ -27,8 +33,49 @@ std::string CheckCameraRange(const char* what, uint16_t value, uint16_t low, uin
 }  // namespace
 
 bool SourceControls::Any() const {
-  return shutter || gain || brightness || autoWhiteBalance || red || green || blue || gamma ||
-         sharpness;
+  return autoExposure || brightness || builtInTarget || shutter || gain || autoWhiteBalance ||
+         red || green || blue || gamma || sharpness;
+}
+
+void SourceControls::Merge(const SourceControls& later) {
+  Take(autoExposure, later.autoExposure);
+  Take(brightness, later.brightness);
+  Take(builtInTarget, later.builtInTarget);
+  Take(shutter, later.shutter);
+  Take(gain, later.gain);
+  Take(autoWhiteBalance, later.autoWhiteBalance);
+  Take(red, later.red);
+  Take(green, later.green);
+  Take(blue, later.blue);
+  Take(gamma, later.gamma);
+  Take(sharpness, later.sharpness);
+}
+
+void SourceControls::ApplyTo(CSVideoSource* source) const {
+  if (brightness) source->Brightness = *brightness;
+  if (autoExposure == false) {
+    source->IrisMode = kIrisManual;
+  } else if (autoExposure == true || AutoExposure(*source)) {
+    if (builtInTarget) {
+      source->IrisMode = *builtInTarget ? kIrisAuto : kIrisTarget;
+    } else if (brightness) {
+      source->IrisMode = kIrisTarget;
+    } else if (!AutoExposure(*source)) {
+      source->IrisMode = kIrisAuto;
+    }
+  }
+  if (shutter) source->Shutter = Within(*shutter, source->ShutterMin, source->ShutterMax);
+  if (gain) source->Gain = Within(*gain, source->GainMin, source->GainMax);
+  if (autoWhiteBalance) source->AutoWhiteBalance = *autoWhiteBalance ? 1 : 0;
+  if (red) source->Red = *red;
+  if (green) source->Green = *green;
+  if (blue) source->Blue = *blue;
+  if (gamma) source->Gamma = *gamma;
+  if (sharpness) source->Sharpness = *sharpness;
+}
+
+bool AutoExposure(const CSVideoSource& source) {
+  return source.IrisMode == kIrisAuto || source.IrisMode == kIrisTarget;
 }
 
 std::string CheckSourceControls(const SourceControls& c) {
@@ -76,23 +123,11 @@ std::string ApplySourceControls(const ControllerBinding& controller, const Sourc
       return error;
     }
   }
-  if (c.ManualExposure()) {
-    source.IrisMode = kIrisManual;
-    source.Shutter = c.shutter.value_or(source.Shutter);
-    source.Gain = c.gain.value_or(source.Gain);
-  }
-  if (c.brightness) {
-    source.IrisMode = kIrisTarget;
-    source.Brightness = *c.brightness;
-  }
-  if (c.autoWhiteBalance || c.red || c.green || c.blue) {
-    source.AutoWhiteBalance = c.autoWhiteBalance.value_or(false) ? 1 : 0;
-  }
-  source.Red = c.red.value_or(source.Red);
-  source.Green = c.green.value_or(source.Green);
-  source.Blue = c.blue.value_or(source.Blue);
-  source.Gamma = c.gamma.value_or(source.Gamma);
-  source.Sharpness = c.sharpness.value_or(source.Sharpness);
+  SourceControls mapped = c;
+  if (c.ManualExposure()) mapped.autoExposure = false;
+  if (c.brightness) mapped.autoExposure = true;
+  if ((c.red || c.green || c.blue) && !c.autoWhiteBalance) mapped.autoWhiteBalance = false;
+  mapped.ApplyTo(&source);
   if (controller.SetCSVideoSource(&source) == 0)
     return "the colour separation refused the controls";
   return {};

@@ -11,11 +11,11 @@
 #include "integrations/client/format_negotiation.h"
 #include "integrations/client/frame_stream.h"
 #include "integrations/client/offered_sizes.h"
+#include "integrations/client/source_controls.h"
 #include "integrations/client/top_down_copy.h"
 #include "integrations/gstreamer/frame_rate_meter.h"
 #include "integrations/gstreamer/gstreamer.h"
 #include "integrations/gstreamer/open_camera.h"
-#include "integrations/gstreamer/picture_settings.h"
 #include "integrations/gstreamer/video_caps.h"
 
 GST_DEBUG_CATEGORY_STATIC(lumo_src_debug);
@@ -25,9 +25,12 @@ namespace {
 
 using lumo::capture::FrameStream;
 using lumo::gst::OpenCamera;
-using lumo::gst::PictureSettings;
+using PictureSettings = lumo::capture::SourceControls;
 
 enum FormatChoice { kStored = 0, kFirstChoice = 1, kSecondChoice = 2 };
+
+// The colour separation's Sharpness values.
+enum class Sharpness : int32_t { kSoft = 0, kStandard = 1, kHard = 2 };
 
 enum {
   PROP_0,
@@ -53,8 +56,8 @@ constexpr guint kDefaultShutter = 200;
 constexpr guint kDefaultGain = 1800;
 constexpr gboolean kDefaultAutoWhiteBalance = TRUE;
 constexpr guint kDefaultGamma = 18;
-constexpr gint kWhiteBalanceLimit = 100;
-constexpr guint kBrightnessLimit = 255;
+constexpr gint kWhiteBalanceLimit = lumo::capture::kColourGainMax;
+constexpr guint kBrightnessLimit = lumo::capture::kBrightnessMax;
 constexpr guint kGammaMin = 1;
 constexpr guint kGammaMax = 50;
 
@@ -136,9 +139,9 @@ GType ZoomType() {
 GType SharpnessType() {
   static GType type = 0;
   static const GEnumValue values[] = {
-      {static_cast<gint>(lumo::gst::Sharpness::kSoft), "Soft edges", "soft"},
-      {static_cast<gint>(lumo::gst::Sharpness::kStandard), "Standard edge enhancement", "standard"},
-      {static_cast<gint>(lumo::gst::Sharpness::kHard), "Hard edges", "hard"},
+      {static_cast<gint>(Sharpness::kSoft), "Soft edges", "soft"},
+      {static_cast<gint>(Sharpness::kStandard), "Standard edge enhancement", "standard"},
+      {static_cast<gint>(Sharpness::kHard), "Hard edges", "hard"},
       {0, nullptr, nullptr}};
   if (g_once_init_enter(&type)) {
     g_once_init_leave(&type, g_enum_register_static("GstLumoSharpness", values));
@@ -171,7 +174,7 @@ void GiveSettings(GstLumoSrc* self) {
   PictureSettings change;
   {
     ObjectLock lock(self);
-    if (self->props->pending.Empty()) return;
+    if (!self->props->pending.Any()) return;
     change = self->props->pending;
     self->props->pending = PictureSettings();
   }
@@ -552,7 +555,7 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
       change.gamma = static_cast<uint16_t>(g_value_get_uint(value));
       break;
     case PROP_SHARPNESS:
-      change.sharpness = static_cast<lumo::gst::Sharpness>(g_value_get_enum(value));
+      change.sharpness = g_value_get_enum(value);
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
@@ -576,7 +579,7 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
       g_value_set_enum(value, p.zoom);
       break;
     case PROP_AUTO_EXPOSURE:
-      g_value_set_boolean(value, p.live ? lumo::gst::AutoExposure(*p.live)
+      g_value_set_boolean(value, p.live ? lumo::capture::AutoExposure(*p.live)
                                         : p.requested.autoExposure.value_or(kDefaultAutoExposure));
       break;
     case PROP_BRIGHTNESS:
@@ -609,9 +612,9 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
                        LiveOr(self, p.requested.gamma, &CSVideoSource::Gamma, kDefaultGamma));
       break;
     case PROP_SHARPNESS:
-      g_value_set_enum(value, p.live ? p.live->Sharpness
-                                     : static_cast<gint>(p.requested.sharpness.value_or(
-                                           lumo::gst::Sharpness::kStandard)));
+      g_value_set_enum(
+          value, p.live ? p.live->Sharpness
+                        : p.requested.sharpness.value_or(static_cast<gint>(Sharpness::kStandard)));
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
@@ -715,7 +718,7 @@ void InstallProperties(GObjectClass* object_class) {
   g_object_class_install_property(
       object_class, PROP_SHARPNESS,
       g_param_spec_enum("sharpness", "Sharpness", "Edge enhancement", SharpnessType(),
-                        static_cast<gint>(lumo::gst::Sharpness::kStandard), kReadWrite));
+                        static_cast<gint>(Sharpness::kStandard), kReadWrite));
 }
 
 }  // namespace
