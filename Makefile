@@ -41,9 +41,15 @@ bench:
 	@cmake --build --preset release -j $(JOBS)
 	@for program in build/release/bench/*_bench; do echo "== $$program"; $$program; done
 
+# Each simulated camera in turn, from settings of its own that start fresh and go afterwards.
 demo: setup
 	@cmake --preset default >/dev/null && cmake --build --preset default -j $(JOBS)
-	@build/default/bin/lumocap --camera L1 --size CIF --bits 24 --frames 30 --out out --save all --format png
+	@settings=$$(mktemp -d) && trap 'rm -rf "$$settings"' EXIT && \
+	for camera in L1 S1 S2; do \
+	  echo "== $$camera"; \
+	  LUMO_HOME="$$settings/$$camera" build/default/bin/lumocap --camera $$camera --size CIF \
+	    --bits 24 --frames 5 --out out/$$camera --format png || exit 1; \
+	done
 
 # Live video from the simulated camera in a window, through GStreamer and the build tree's plugin.
 live: setup

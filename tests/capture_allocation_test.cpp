@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "integrations/client/format_negotiation.h"
+#include "integrations/client/frame_stream.h"
 #include "tests/allocation_counter.h"
 #include "tests/capture_harness.h"
 #include "tests/support/scoped_env.h"
@@ -54,26 +56,34 @@ TEST(AllocationCount, SeesAllocationsOfTheLibraries) {
   EXPECT_GE(count.Allocations(), 1u) << "opening obtains work buffers";
 }
 
-class CaptureAllocations : public testing::TestWithParam<AllocationCase> {};
+// The camera of the case open on the case's format.
+class CaptureAllocations : public testing::TestWithParam<AllocationCase> {
+ protected:
+  void SetUp() override {
+    const AllocationCase& c = GetParam();
+    camera_.emplace(c.model);
+    open_.emplace(c.threadPermission);
+    ASSERT_TRUE(open_->IsOpen());
+    BITMAPINFOHEADER request = DestinationHeader(
+        c.width, c.height, c.bits, capture::ControlWord(capture::Quality::kFast, c.zoom));
+    ASSERT_EQ(Controller().CheckDestFormat(&request), 1);
+    Controller().GetDestFormat(&described_);
+  }
+
+  ScopedLumoHome home_;
+  std::optional<PluggedCamera> camera_;
+  std::optional<OpenController> open_;
+  BITMAPINFOHEADER described_{};
+};
 
 TEST_P(CaptureAllocations, NoneAfterTheFirstFrame) {
-  const AllocationCase& c = GetParam();
-  ScopedLumoHome home;
-  PluggedCamera camera(c.model);
-  OpenController open(c.threadPermission);
-  ASSERT_TRUE(open.IsOpen());
-  BITMAPINFOHEADER request = DestinationHeader(
-      c.width, c.height, c.bits, capture::ControlWord(capture::Quality::kFast, c.zoom));
-  ASSERT_EQ(Controller().CheckDestFormat(&request), 1);
-  BITMAPINFOHEADER described{};
-  Controller().GetDestFormat(&described);
-  capture::DibPicture picture(described);
+  capture::DibPicture picture(described_);
 
   // Each request waits for a frame the camera sent since the last one, so with the reader thread
   // too every counted frame has come the whole way from the camera.
-  PacedCapture paced(camera);
+  PacedCapture paced(*camera_);
   ASSERT_TRUE(paced.Capture(picture.Pixels()));
-  const uint32_t sentBefore = camera.FramesSent();
+  const uint32_t sentBefore = camera_->FramesSent();
   bool captured = true;
   uint64_t allocated = 0;
   {
@@ -84,8 +94,26 @@ TEST_P(CaptureAllocations, NoneAfterTheFirstFrame) {
   EXPECT_TRUE(captured);
   EXPECT_EQ(allocated, 0u);
   // The first counted frame may have been under way already.
-  EXPECT_GE(camera.FramesSent() - sentBefore, uint32_t{kCountedFrames - 1})
+  EXPECT_GE(camera_->FramesSent() - sentBefore, uint32_t{kCountedFrames - 1})
       << "frames were handed over twice";
+}
+
+// The frame stream a client like lumocap reads: taking, comparing and converting new frames
+// allocates nothing either, whether or not it meets repeats.
+TEST_P(CaptureAllocations, NoneInTheFrameStreamAfterTheFirstFrame) {
+  capture::FrameStream stream(Controller(), described_);
+  ASSERT_EQ(stream.Next(), capture::FrameStream::Result::kNew);
+  bool delivered = true;
+  uint64_t allocated = 0;
+  {
+    AllocationCount count;
+    for (int i = 0; i < kCountedFrames; ++i) {
+      delivered = stream.Next() == capture::FrameStream::Result::kNew && delivered;
+    }
+    allocated = count.Allocations();
+  }
+  EXPECT_TRUE(delivered);
+  EXPECT_EQ(allocated, 0u);
 }
 
 // Windows read whole, cut from the sensor, and scaled afterwards; grey, 5-5-5 and 24-bit colour of

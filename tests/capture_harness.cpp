@@ -1,5 +1,6 @@
 #include "tests/capture_harness.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -185,6 +186,20 @@ int MeasureRawBrightness() {
   std::vector<uint8_t> frame(size_t(format.FrameWidth) * format.FrameHeight + kPacketReserve);
   Controller().GetOneFrameFromDevice(frame.data());
   return RawBrightness(frame.data(), CurrentFormat());
+}
+
+bool InDeadBand(int brightness, int target) {
+  const double ratio = double(target) / std::max(brightness, 1);
+  return ratio > 0.9 && ratio < 1.1;
+}
+
+int BrightnessAtStoredExposure(uint16_t storedShutter, uint16_t storedGain) {
+  OpenController reopened(0);
+  EXPECT_TRUE(reopened.IsOpen());
+  const CSVideoSource start = CurrentSource();
+  EXPECT_EQ(start.Shutter, storedShutter) << "the next open does not start from the stored shutter";
+  EXPECT_EQ(start.Gain, storedGain) << "the next open does not start from the stored gain";
+  return MeasureRawBrightness();
 }
 
 ChannelMeans MeanColour(const capture::DibPicture& picture, double left, double top, double right,

@@ -91,6 +91,16 @@ int RawBrightness(const uint8_t* frame, const CSVideoFormat& format);
 // One raw frame at the current exposure, and its brightness.
 int MeasureRawBrightness();
 
+// The built-in target of the automatic exposure.
+constexpr int kBuiltInTarget = 70;
+// The exposure's dead band: ratios of target to brightness strictly between 0.9 and 1.1 count as
+// on target.
+bool InDeadBand(int brightness, int target);
+// The brightness the settled exposure gives, measured on a fresh raw frame after reopening with
+// the stored exposure in single-thread mode, where every frame is read on request. The reopened
+// controller must start from `stored`.
+int BrightnessAtStoredExposure(uint16_t storedShutter, uint16_t storedGain);
+
 struct ChannelMeans {
   double r;
   double g;

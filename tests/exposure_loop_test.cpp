@@ -13,14 +13,6 @@ namespace {
 
 constexpr int kLoopFrames = 60;
 constexpr size_t kSettledFrames = 10;
-// The built-in target of the automatic exposure and its dead band: ratios of target to
-// brightness strictly between 0.9 and 1.1 count as on target.
-constexpr int kBuiltInTarget = 70;
-
-bool InDeadBand(int brightness, int target) {
-  const double ratio = double(target) / std::max(brightness, 1);
-  return ratio > 0.9 && ratio < 1.1;
-}
 
 struct Model {
   const char* name;
@@ -45,18 +37,6 @@ std::vector<LoopCase> AllLoopCases() {
 std::string LoopName(const testing::TestParamInfo<LoopCase>& info) {
   return std::string(info.param.model.name) +
          (info.param.threadPermission == 1 ? "_multi" : "_single");
-}
-
-// The brightness the settled exposure gives, measured on a fresh raw frame after reopening with
-// the stored exposure in single-thread mode, where every frame is read on request. The reopened
-// controller must start from `stored`.
-int BrightnessAtStoredExposure(uint16_t storedShutter, uint16_t storedGain) {
-  OpenController reopened(0);
-  EXPECT_TRUE(reopened.IsOpen());
-  const CSVideoSource start = CurrentSource();
-  EXPECT_EQ(start.Shutter, storedShutter) << "the next open does not start from the stored shutter";
-  EXPECT_EQ(start.Gain, storedGain) << "the next open does not start from the stored gain";
-  return MeasureRawBrightness();
 }
 
 class DarkStart : public testing::TestWithParam<LoopCase> {};

@@ -1,160 +1,20 @@
 // lumocap as a user runs it: the files it leaves, what it reports, and how it fails.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <fstream>
-#include <functional>
-#include <iterator>
-#include <optional>
 #include <thread>
 #include <tuple>
 
 #include "tests/capture_harness.h"
-#include "tests/json_value.h"
+#include "tests/lumocap_run.h"
 #include "tests/support/scoped_env.h"
-
-extern char** environ;
 
 namespace lumo::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs one of the staged programs with `args`, in this process's environment; `whileRunning`
-// is called with its process id once it has started.
-ProgramRun RunProgram(const char* name, const std::vector<std::string>& args,
-                      const std::function<void(pid_t)>& whileRunning = {}) {
-  const TempDir capture;
-  const std::string program = (StageDir() / "bin" / name).string();
-  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const std::string out = (capture.path() / "out").string();
-  const std::string err = (capture.path() / "err").string();
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  ProgramRun run;
-  if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ) == 0) {
-    if (whileRunning) whileRunning(pid);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&files);
-  run.out = ReadAll(out);
-  run.err = ReadAll(err);
-  return run;
-}
-
-ProgramRun Lumocap(const std::vector<std::string>& args,
-                   const std::function<void(pid_t)>& whileRunning = {}) {
-  return RunProgram("lumocap", args, whileRunning);
-}
-
-// The one JSON object lumocap printed on its standard output; every run reports these members,
-// each of its kind.
-JsonValue Summary(const ProgramRun& run) {
-  const std::optional<JsonValue> summary = ParseJson(run.out);
-  if (!summary || summary->kind != JsonValue::Kind::kObject) {
-    ADD_FAILURE() << "not one JSON object: " << run.out;
-    return {};
-  }
-  using Kind = JsonValue::Kind;
-  const std::pair<const char*, Kind> kMembers[] = {
-      {"camera", Kind::kString},  {"profile", Kind::kString},     {"width", Kind::kNumber},
-      {"height", Kind::kNumber},  {"bits", Kind::kNumber},        {"frames", Kind::kNumber},
-      {"seconds", Kind::kNumber}, {"fps", Kind::kNumber},         {"shutter", Kind::kNumber},
-      {"gain", Kind::kNumber},    {"settled", Kind::kBoolean},    {"brightness", Kind::kNumber},
-      {"saved", Kind::kArray},    {"interrupted", Kind::kBoolean}};
-  for (const auto& [key, kind] : kMembers) {
-    const JsonValue* member = summary->Member(key);
-    EXPECT_TRUE(member != nullptr && member->kind == kind) << key << " in " << run.out;
-  }
-  return *summary;
-}
-
-// A member of a summary as written: a number's digits, a string's characters, true or false.
-std::string Text(const JsonValue& summary, const char* key) {
-  const JsonValue* member = summary.Member(key);
-  if (member == nullptr) return {};
-  if (member->kind == JsonValue::Kind::kBoolean) return member->boolean ? "true" : "false";
-  return member->text;
-}
-
-double Number(const JsonValue& summary, const char* key) {
-  const JsonValue* member = summary.Member(key);
-  return member != nullptr ? member->number : -1;
-}
-
-std::vector<fs::path> FilesIn(const fs::path& folder) {
-  std::vector<fs::path> files;
-  if (!fs::exists(folder)) return files;
-  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
-  return files;
-}
-
-uint32_t Little32(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  std::memcpy(&value, bytes.data() + at, sizeof value);
-  return value;
-}
-
-uint32_t Big32(const std::string& bytes, size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-// The pixels of a PNG file, top line first, as grey (1 channel) or red, green, blue (3).
-std::vector<uint8_t> DecodePng(const std::string& file, int channels) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_memory(&image, file.data(), file.size()) == 0) return {};
-  image.format = channels == 1 ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return {};
-  return pixels;
-}
-
-// The pixels of a bottom-up 8-bit (grey palette) or 24-bit BMP file, top line first, as grey or
-// red, green, blue.
-std::vector<uint8_t> BmpPixelsTopDown(const std::string& file, int channels) {
-  const uint32_t offset = Little32(file, 10);
-  const auto width = static_cast<int32_t>(Little32(file, 18));
-  const auto height = static_cast<int32_t>(Little32(file, 22));
-  const size_t stride = (size_t(width) * channels + 3) / 4 * 4;
-  std::vector<uint8_t> pixels;
-  for (int32_t y = height - 1; y >= 0; --y) {
-    const auto* row = reinterpret_cast<const uint8_t*>(file.data() + offset + y * stride);
-    for (int32_t x = 0; x < width; ++x) {
-      if (channels == 1) {
-        pixels.push_back(row[x]);
-      } else {
-        pixels.insert(pixels.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
-      }
-    }
-  }
-  return pixels;
-}
 
 struct SizeCase {
   const char* camera;
@@ -179,7 +39,7 @@ TEST_P(LumocapSizes, SavesTheLastFrameAsTheBitmapItReceived) {
       Lumocap({"--camera", c.camera, "--size", c.size, "--bits", "24", "--frames", "20", "--pace",
                "fast", "--save", "last", "--format", "bmp", "--out", out.str(), "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const JsonValue summary = Summary(run);
+  const JsonValue summary = Summary(run.out);
   EXPECT_EQ(Text(summary, "width"), std::to_string(c.width));
   EXPECT_EQ(Text(summary, "height"), std::to_string(c.height));
   EXPECT_EQ(Text(summary, "bits"), "24");
@@ -238,7 +98,7 @@ TEST_P(LumocapDarkStart, SettlesOnAPictureNeitherBlackNorWhite) {
   const ProgramRun run = Lumocap({"--camera", GetParam().camera, "--frames", "60", "--pace", "fast",
                                   "--save", "none", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const JsonValue summary = Summary(run);
+  const JsonValue summary = Summary(run.out);
   EXPECT_EQ(Text(summary, "settled"), "true") << run.out;
   EXPECT_GT(Number(summary, "brightness"), 40.0);
   EXPECT_LT(Number(summary, "brightness"), 220.0);
@@ -262,7 +122,7 @@ TEST(Lumocap, RunsAtTheCamerasRealPaceUnlessToldOtherwise) {
   const ProgramRun run =
       Lumocap({"--camera", "S1", "--size", "QVGA", "--frames", "3", "--save", "none", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_GT(Number(Summary(run), "seconds"), 0.3) << run.out;
+  EXPECT_GT(Number(Summary(run.out), "seconds"), 0.3) << run.out;
 }
 
 // File names are UTF-8 and reach the JSON as the characters they are.
@@ -273,7 +133,7 @@ TEST(Lumocap, ReportsSavedFilesUnderTheirOwnNames) {
   const ProgramRun run =
       Lumocap({"--frames", "1", "--pace", "fast", "--out", out.string(), "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const JsonValue summary = Summary(run);
+  const JsonValue summary = Summary(run.out);
   const JsonValue* saved = summary.Member("saved");
   ASSERT_TRUE(saved != nullptr && saved->items.size() == 1) << run.out;
   EXPECT_EQ(saved->items[0].text, (out / "frame-0001.png").string());
@@ -360,24 +220,32 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot create folder"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-// Ctrl-C ends the run after the frame in progress: the camera is closed (so the exposure is
-// stored), every picture taken is whole, and the report says the run was cut short.
-TEST(Lumocap, AnInterruptEndsTheRunCleanly) {
+struct SignalCase {
+  int signal;
+  int status;  // 128 and the signal's number, as a shell reports it
+};
+
+class LumocapSignals : public testing::TestWithParam<SignalCase> {};
+
+// Ctrl-C or a termination ends the run after the frame in progress: the camera is closed (so the
+// exposure is stored), every picture taken is whole, and the report says the run was cut short.
+TEST_P(LumocapSignals, EndTheRunCleanly) {
   ScopedLumoHome home;
   const TempDir out;
   constexpr int kAsked = 100000;
-  const ProgramRun run = Lumocap(
-      {"--frames", std::to_string(kAsked), "--pace", "fast", "--format", "bmp", "--out", out.str(),
-       "--json"},
-      [&](pid_t pid) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (FilesIn(out.path()).size() < 3 && std::chrono::steady_clock::now() < deadline) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        kill(pid, SIGINT);
-      });
-  EXPECT_EQ(run.status, 130) << run.err;
-  const JsonValue summary = Summary(run);
+  RunSetup setup;
+  setup.whileRunning = [&](pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (FilesIn(out.path()).size() < 3 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, GetParam().signal);
+  };
+  const ProgramRun run = Lumocap({"--frames", std::to_string(kAsked), "--pace", "fast", "--format",
+                                  "bmp", "--out", out.str(), "--json"},
+                                 setup);
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  const JsonValue summary = Summary(run.out);
   EXPECT_EQ(Text(summary, "interrupted"), "true");
   const double frames = Number(summary, "frames");
   EXPECT_GE(frames, 3);
@@ -393,6 +261,12 @@ TEST(Lumocap, AnInterruptEndsTheRunCleanly) {
     EXPECT_EQ(fs::file_size(file), kBmpSize) << file;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, LumocapSignals,
+                         testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGTERM, 143}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                           return std::string(info.param.signal == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
 
 TEST(Lumocap, RejectsBadArgumentsBeforeTouchingTheCamera) {
   for (const std::vector<std::string>& args :

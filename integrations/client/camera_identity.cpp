@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "integrations/client/transport_profiles.h"
-#include "platform/base/modules.h"
 
 namespace lumo::capture {
 
@@ -13,14 +12,7 @@ bool SameRow(const SizeTableEntry& a, const SizeTableEntry& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-bool PathFits(const std::string& format, const std::string& device) {
-  for (int d = 0; d < kDeviceNumbers; ++d) {
-    if (device == DevicePath(format, d)) return true;
-  }
-  return false;
-}
-
-std::string OpenedDevicePath(const ControllerBinding& controller) {
+std::string DevicePath(const ControllerBinding& controller) {
   char report[1024];
   if (controller.GetHardwareInfo(report, sizeof report) == 0) return {};
   const char* device = std::strstr(report, "Device: ");
@@ -32,15 +24,15 @@ std::string OpenedDevicePath(const ControllerBinding& controller) {
 }  // namespace
 
 CameraIdentity IdentifyCamera(const ControllerBinding& controller) {
-  CameraIdentity identity{OpenedDevicePath(controller), "unknown"};
+  CameraIdentity identity{DevicePath(controller), "unknown"};
   HMODULE transport = GetModuleHandleA("BUSXFER.DLL");
   SizeTableEntry firstRow{};
   if (transport == nullptr || controller.GetCCDInformation(0x80, &firstRow) == 0) {
     return identity;
   }
-  for (const TransportProfile& profile : LoadTransportProfiles(transport)) {
-    if (!profile.hasFirstRow || !SameRow(profile.firstRow, firstRow)) continue;
-    if (!identity.device.empty() && !PathFits(profile.pathFormat, identity.device)) continue;
+  for (const TransportProfile& profile : ReadTransportProfiles(transport)) {
+    if (!SameRow(profile.firstRow, firstRow)) continue;
+    if (!identity.device.empty() && !profile.OwnsChannel(identity.device)) continue;
     identity.profile = profile.model;
     break;
   }

@@ -11,6 +11,7 @@ Exposure CurrentExposure(const ControllerBinding& controller) {
 ExposureHistory::ExposureHistory(Exposure start) : current_(start) {}
 
 void ExposureHistory::Add(Exposure next) {
+  ++frames_;
   unchangedFrames_ = next == current_ ? unchangedFrames_ + 1 : 0;
   current_ = next;
 }

@@ -29,11 +29,16 @@ class ExposureHistory {
   void Add(Exposure next);
 
   Exposure Current() const { return current_; }
+  // Frames added so far.
+  size_t Frames() const { return frames_; }
   // True when the last kSettledFrames frames all left the values as they were.
   bool Settled() const { return unchangedFrames_ >= kSettledFrames; }
+  // Whether Settled() says anything yet: before kSettledFrames frames it cannot be true.
+  bool Known() const { return frames_ >= kSettledFrames; }
 
  private:
   Exposure current_;
+  size_t frames_ = 0;
   size_t unchangedFrames_ = 0;
 };
 

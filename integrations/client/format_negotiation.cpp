@@ -1,5 +1,7 @@
 #include "integrations/client/format_negotiation.h"
 
+#include "integrations/client/offered_sizes.h"
+
 namespace lumo::capture {
 
 DWORD ControlWord(Quality quality, Zoom zoom) {
@@ -28,7 +30,8 @@ std::string NegotiateFormat(const ControllerBinding& controller, const FormatReq
     }
     if (controller.CheckDestFormat(&header) == 0) {
       return "the camera does not offer " + std::to_string(header.biWidth) + " x " +
-             std::to_string(header.biHeight) + " at " + std::to_string(header.biBitCount) + " bits";
+             std::to_string(header.biHeight) + " at " + std::to_string(header.biBitCount) +
+             " bits; it offers " + DescribeOffer(OfferedSizes(controller));
     }
   }
   controller.GetDestFormat(accepted);

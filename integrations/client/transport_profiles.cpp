@@ -8,14 +8,15 @@ namespace lumo::capture {
 
 namespace {
 
-// The profile count, then per profile n the lines from 1000 + 100 n (path format at +0, rows
-// from +11) and the model name at 101 + n.
+// The transport's string table: the profile count, then per profile n the lines from
+// 1000 + 100 n (path format at +0, rows from +11) and the model name 101 + n.
 constexpr UINT kProfileCountId = 100;
 constexpr UINT kModelNameId = 101;
 constexpr UINT kProfileBaseId = 1000;
 constexpr UINT kProfileStride = 100;
 constexpr UINT kFirstRowLine = 11;
 constexpr int kRowColumns = 14;
+constexpr const char* kDeviceNumberSlot = "%d";
 
 std::string LoadText(HMODULE module, UINT id) {
   char text[256];
@@ -23,41 +24,56 @@ std::string LoadText(HMODULE module, UINT id) {
 }
 
 // A row line: 14 numbers separated by commas.
-bool ParseRow(const std::string& line, SizeTableEntry* row) {
-  int32_t* columns = &row->SensorLeft;
+SizeTableEntry ParseRow(const std::string& line) {
+  SizeTableEntry row{};
+  int32_t* columns = &row.SensorLeft;
   const char* p = line.c_str();
   for (int i = 0; i < kRowColumns; ++i) {
     char* end = nullptr;
-    columns[i] = static_cast<int32_t>(std::strtol(p, &end, 10));
-    if (end == p) return false;
+    const long value = std::strtol(p, &end, 10);
+    if (end == p) return SizeTableEntry{};
+    columns[i] = static_cast<int32_t>(value);
     p = end;
     while (*p == ',' || *p == ' ') ++p;
   }
-  return true;
+  return row;
 }
 
 }  // namespace
 
-std::vector<TransportProfile> LoadTransportProfiles(HMODULE transport) {
+std::string TransportProfile::ChannelPath(int deviceNumber) const {
+  const size_t slot = pathFormat.find(kDeviceNumberSlot);
+  if (slot == std::string::npos) return pathFormat;
+  std::string path = pathFormat.substr(0, slot);
+  path.append(std::to_string(deviceNumber)).append(pathFormat, slot + 2, std::string::npos);
+  return path;
+}
+
+bool TransportProfile::OwnsChannel(const std::string& path) const {
+  for (int d = 0; d < kDeviceNumbers; ++d) {
+    if (ChannelPath(d) == path) return true;
+  }
+  return false;
+}
+
+std::vector<TransportProfile> ReadTransportProfiles(HMODULE module) {
   std::vector<TransportProfile> profiles;
-  if (transport == nullptr) return profiles;
-  const int count = std::atoi(LoadText(transport, kProfileCountId).c_str());
+  const int count = std::atoi(LoadText(module, kProfileCountId).c_str());
   for (int n = 0; n < count; ++n) {
     const UINT base = kProfileBaseId + kProfileStride * static_cast<UINT>(n);
-    TransportProfile profile;
-    profile.pathFormat = LoadText(transport, base);
-    profile.model = LoadText(transport, kModelNameId + static_cast<UINT>(n));
-    profile.hasFirstRow = ParseRow(LoadText(transport, base + kFirstRowLine), &profile.firstRow);
-    profiles.push_back(std::move(profile));
+    profiles.push_back({n, LoadText(module, base), LoadText(module, kModelNameId + UINT(n)),
+                        ParseRow(LoadText(module, base + kFirstRowLine))});
   }
   return profiles;
 }
 
-std::string DevicePath(const std::string& pathFormat, int device) {
-  const size_t slot = pathFormat.find("%d");
-  if (slot == std::string::npos) return pathFormat;
-  std::string path = pathFormat.substr(0, slot);
-  return path.append(std::to_string(device)).append(pathFormat, slot + 2, std::string::npos);
+std::unique_ptr<TransportLibrary> TransportLibrary::Load() {
+  const std::string path = std::string(base::PlatformLibraryFolder()) + "/LUMOPLUG/BUSXFER.DLL";
+  HMODULE module = LoadLibraryA(path.c_str());
+  if (module == nullptr) return nullptr;
+  return std::unique_ptr<TransportLibrary>(new TransportLibrary(module));
 }
+
+TransportLibrary::~TransportLibrary() { FreeLibrary(module_); }
 
 }  // namespace lumo::capture

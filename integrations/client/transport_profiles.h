@@ -1,30 +1,49 @@
-// The device profiles as the transport's string table holds them: which channel path each opens
-// and which camera model it stands for.
+// The device profiles in the transport's string table, as far as a client needs them to tell
+// which camera the transport will open and how: each profile's channel path, model name and
+// first size-table row.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/size_table_entry.h"
-#include "platform/base/types.h"
+#include "platform/base/modules.h"
 
 namespace lumo::capture {
 
 struct TransportProfile {
-  std::string pathFormat;  // "\\.\LUMODRV%d\Channel2": one "%d" for the device number
+  int index = 0;
+  std::string pathFormat;  // with one "%d" for the device number
   std::string model;       // "LUMO-L1 [640x480]"
-  bool hasFirstRow = false;
   SizeTableEntry firstRow{};
+
+  // The path format filled in by hand, never handed to printf: it comes from another library.
+  std::string ChannelPath(int deviceNumber) const;
+  // True when `path` is this profile's channel on one of the driver's device numbers.
+  bool OwnsChannel(const std::string& path) const;
 };
 
-// In profile order; empty when `transport` carries no profile table.
-std::vector<TransportProfile> LoadTransportProfiles(HMODULE transport);
-
-// The path a profile's format names for device number `device`. The format comes from another
-// library, so the number is put in by hand rather than by printf.
-std::string DevicePath(const std::string& pathFormat, int device);
-
-// The number of devices the driver names (LUMODRV0 to LUMODRV9).
+// Device numbers the driver gives its cameras: "\\.\LUMODRV0" to "\\.\LUMODRV9".
 constexpr int kDeviceNumbers = 10;
+
+// Every profile of the transport in `module`, by index.
+std::vector<TransportProfile> ReadTransportProfiles(HMODULE module);
+
+// The transport plug-in loaded on its own, for its string table while the controller is closed.
+class TransportLibrary {
+ public:
+  // Null when the plug-in does not load.
+  static std::unique_ptr<TransportLibrary> Load();
+  ~TransportLibrary();
+  TransportLibrary(const TransportLibrary&) = delete;
+  TransportLibrary& operator=(const TransportLibrary&) = delete;
+
+  HMODULE module() const { return module_; }
+
+ private:
+  explicit TransportLibrary(HMODULE module) : module_(module) {}
+  HMODULE module_;
+};
 
 }  // namespace lumo::capture

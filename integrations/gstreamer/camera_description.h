@@ -10,14 +10,14 @@
 namespace lumo::gst {
 
 struct CameraDescription {
-  std::string dosName;      // "LUMODRV0"
+  int number = 0;           // the driver's device number
   std::string path;         // the channel the transport opened, "\\.\LUMODRV0\Channel2"
   std::string model;        // the transport's profile name
   GstCaps* caps = nullptr;  // owned
 };
 
-// Opens the camera for a moment. Empty while another holder has the controller open
-// (`*busy` then true) or when no camera opens.
-std::optional<CameraDescription> DescribeCamera(bool* busy);
+// Opens camera `number` for a moment. Empty while another holder has the controller open
+// (`*busy` then true) or when that camera does not open.
+std::optional<CameraDescription> DescribeCamera(int number, bool* busy);
 
 }  // namespace lumo::gst

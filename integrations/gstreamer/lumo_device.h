@@ -13,4 +13,4 @@ G_END_DECLS
 
 // Takes the description's caps.
 GstDevice* gst_lumo_device_new(lumo::gst::CameraDescription& description);
-const char* gst_lumo_device_dos_name(GstLumoDevice* device);
+int gst_lumo_device_number(GstLumoDevice* device);

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
-#include <string>
+#include <set>
 #include <thread>
 #include <vector>
 
+#include "integrations/client/camera_list.h"
 #include "integrations/gstreamer/camera_description.h"
 #include "integrations/gstreamer/lumo_device.h"
-#include "integrations/gstreamer/plugged_cameras.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ struct Watch {
   std::condition_variable wake;
   bool stopping = false;
   std::thread thread;
-  GstDevice* listed = nullptr;  // the camera listed now; the poll thread's, or start's and stop's
-  std::vector<std::string> unopenable;  // the names of the last probe that opened nothing
+  // By device number; the poll thread's, or start's and stop's.
+  std::map<int, GstDevice*> listed;
+  std::set<int> unopenable;  // probed and not opened; probed again once unplugged and back
 };
 
 }  // namespace
@@ -37,37 +39,46 @@ G_DEFINE_TYPE(GstLumoDeviceProvider, gst_lumo_device_provider, GST_TYPE_DEVICE_P
 
 namespace {
 
-bool Contains(const std::vector<std::string>& names, const char* name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+bool Contains(const std::vector<int>& numbers, int number) {
+  return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
 }
 
-// The camera the controller opens now, or null (also while another holder has it open).
-GstDevice* ProbeCamera(bool* busy) {
-  std::optional<lumo::gst::CameraDescription> description = lumo::gst::DescribeCamera(busy);
+// Camera `number` as it opens now, or null (also while another holder has the controller open).
+GstDevice* ProbeCamera(int number, bool* busy) {
+  std::optional<lumo::gst::CameraDescription> description = lumo::gst::DescribeCamera(number, busy);
   return description ? gst_lumo_device_new(*description) : nullptr;
 }
 
-// Brings the listed camera up to date with the names plugged now.
+void Unlist(GstLumoDeviceProvider* self, GstDevice* device) {
+  gst_device_provider_device_remove(GST_DEVICE_PROVIDER(self), device);
+  gst_object_unref(device);
+}
+
+// Brings the listed cameras up to date with the device numbers plugged now.
 void Poll(GstLumoDeviceProvider* self) {
   Watch* w = self->watch;
-  const std::vector<std::string> names = lumo::gst::PluggedCameras();
-  if (w->listed != nullptr &&
-      !Contains(names, gst_lumo_device_dos_name(GST_LUMO_DEVICE(w->listed)))) {
-    gst_device_provider_device_remove(GST_DEVICE_PROVIDER(self), w->listed);
-    gst_object_unref(w->listed);
-    w->listed = nullptr;
+  const std::vector<int> numbers = lumo::capture::PluggedDeviceNumbers();
+  for (auto listed = w->listed.begin(); listed != w->listed.end();) {
+    if (Contains(numbers, listed->first)) {
+      ++listed;
+    } else {
+      Unlist(self, listed->second);
+      listed = w->listed.erase(listed);
+    }
   }
-  if (w->listed != nullptr || names.empty() || names == w->unopenable) return;
-  bool busy = false;
-  GstDevice* device = ProbeCamera(&busy);
-  if (device == nullptr) {
-    // A camera in use is probed again next time; a set that opened nothing, once it changes.
-    if (!busy) w->unopenable = names;
-    return;
+  std::erase_if(w->unopenable, [&](int number) { return !Contains(numbers, number); });
+  for (int number : numbers) {
+    if (w->listed.count(number) != 0 || w->unopenable.count(number) != 0) continue;
+    bool busy = false;
+    GstDevice* device = ProbeCamera(number, &busy);
+    if (device == nullptr) {
+      // A camera in use is probed again next time.
+      if (!busy) w->unopenable.insert(number);
+      continue;
+    }
+    w->listed[number] = GST_DEVICE(gst_object_ref(device));
+    gst_device_provider_device_add(GST_DEVICE_PROVIDER(self), device);
   }
-  w->unopenable.clear();
-  w->listed = GST_DEVICE(gst_object_ref(device));
-  gst_device_provider_device_add(GST_DEVICE_PROVIDER(self), device);
 }
 
 void PollUntilStopped(GstLumoDeviceProvider* self) {
@@ -81,9 +92,13 @@ void PollUntilStopped(GstLumoDeviceProvider* self) {
 }
 
 GList* Probe(GstDeviceProvider*) {
-  bool busy = false;
-  GstDevice* device = ProbeCamera(&busy);
-  return device != nullptr ? g_list_append(nullptr, gst_object_ref_sink(device)) : nullptr;
+  GList* devices = nullptr;
+  for (int number : lumo::capture::PluggedDeviceNumbers()) {
+    bool busy = false;
+    GstDevice* device = ProbeCamera(number, &busy);
+    if (device != nullptr) devices = g_list_append(devices, gst_object_ref_sink(device));
+  }
+  return devices;
 }
 
 gboolean Start(GstDeviceProvider* provider) {
@@ -105,11 +120,8 @@ void Stop(GstDeviceProvider* provider) {
   }
   w->wake.notify_all();
   if (w->thread.joinable()) w->thread.join();
-  if (w->listed != nullptr) {
-    gst_device_provider_device_remove(provider, w->listed);
-    gst_object_unref(w->listed);
-    w->listed = nullptr;
-  }
+  for (const auto& [number, device] : w->listed) Unlist(self, device);
+  w->listed.clear();
 }
 
 void Finalize(GObject* object) {

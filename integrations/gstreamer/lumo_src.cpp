@@ -1,20 +1,21 @@
 #include "integrations/gstreamer/lumo_src.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "integrations/client/camera_list.h"
 #include "integrations/client/format_negotiation.h"
 #include "integrations/client/frame_stream.h"
 #include "integrations/client/offered_sizes.h"
+#include "integrations/client/source_controls.h"
 #include "integrations/client/top_down_copy.h"
 #include "integrations/gstreamer/frame_rate_meter.h"
 #include "integrations/gstreamer/gstreamer.h"
 #include "integrations/gstreamer/open_camera.h"
-#include "integrations/gstreamer/picture_settings.h"
-#include "integrations/gstreamer/plugged_cameras.h"
 #include "integrations/gstreamer/video_caps.h"
 
 GST_DEBUG_CATEGORY_STATIC(lumo_src_debug);
@@ -24,9 +25,12 @@ namespace {
 
 using lumo::capture::FrameStream;
 using lumo::gst::OpenCamera;
-using lumo::gst::PictureSettings;
+using PictureSettings = lumo::capture::SourceControls;
 
 enum FormatChoice { kStored = 0, kFirstChoice = 1, kSecondChoice = 2 };
+
+// The colour separation's Sharpness values.
+enum class Sharpness : int32_t { kSoft = 0, kStandard = 1, kHard = 2 };
 
 enum {
   PROP_0,
@@ -52,10 +56,14 @@ constexpr guint kDefaultShutter = 200;
 constexpr guint kDefaultGain = 1800;
 constexpr gboolean kDefaultAutoWhiteBalance = TRUE;
 constexpr guint kDefaultGamma = 18;
-constexpr gint kWhiteBalanceLimit = 100;
-constexpr guint kBrightnessLimit = 255;
+constexpr gint kWhiteBalanceLimit = lumo::capture::kColourGainMax;
+constexpr guint kBrightnessLimit = lumo::capture::kBrightnessMax;
 constexpr guint kGammaMin = 1;
 constexpr guint kGammaMax = 50;
+
+// The camera property's default: the camera the transport finds by itself.
+constexpr gint kTransportsCamera = -1;
+constexpr gint kHighestCamera = 9;
 
 // Frames taken while the format is settled, to measure how fast the camera delivers it; the
 // last of them becomes the first buffer.
@@ -65,7 +73,7 @@ constexpr const char* kBrightnessChannel = "BRIGHTNESS";
 
 // What the application thread sets; guarded by the object lock.
 struct Properties {
-  guint camera = 0;
+  gint camera = kTransportsCamera;
   int quality = kStored;
   int zoom = kStored;
   PictureSettings requested;          // everything asked for, given again at every start
@@ -131,9 +139,9 @@ GType ZoomType() {
 GType SharpnessType() {
   static GType type = 0;
   static const GEnumValue values[] = {
-      {static_cast<gint>(lumo::gst::Sharpness::kSoft), "Soft edges", "soft"},
-      {static_cast<gint>(lumo::gst::Sharpness::kStandard), "Standard edge enhancement", "standard"},
-      {static_cast<gint>(lumo::gst::Sharpness::kHard), "Hard edges", "hard"},
+      {static_cast<gint>(Sharpness::kSoft), "Soft edges", "soft"},
+      {static_cast<gint>(Sharpness::kStandard), "Standard edge enhancement", "standard"},
+      {static_cast<gint>(Sharpness::kHard), "Hard edges", "hard"},
       {0, nullptr, nullptr}};
   if (g_once_init_enter(&type)) {
     g_once_init_leave(&type, g_enum_register_static("GstLumoSharpness", values));
@@ -166,7 +174,7 @@ void GiveSettings(GstLumoSrc* self) {
   PictureSettings change;
   {
     ObjectLock lock(self);
-    if (self->props->pending.Empty()) return;
+    if (!self->props->pending.Any()) return;
     change = self->props->pending;
     self->props->pending = PictureSettings();
   }
@@ -294,39 +302,30 @@ void PostOpenError(GstLumoSrc* self, OpenCamera::Failure failure, const std::str
 gboolean Start(GstBaseSrc* base) {
   GstLumoSrc* self = Self(base);
   Streaming* s = self->streaming;
-  guint index = 0;
+  gint number = kTransportsCamera;
   {
     ObjectLock lock(self);
-    index = self->props->camera;
+    number = self->props->camera;
   }
-  const std::vector<std::string> cameras = lumo::gst::PluggedCameras();
-  if (cameras.empty()) {
+  const std::vector<int> plugged = lumo::capture::PluggedDeviceNumbers();
+  if (plugged.empty()) {
     GST_ELEMENT_ERROR(self, RESOURCE, NOT_FOUND, ("No Lumo camera is plugged in."), (nullptr));
     return FALSE;
   }
-  if (index >= cameras.size()) {
-    GST_ELEMENT_ERROR(self, RESOURCE, NOT_FOUND, ("Camera %u is not plugged in.", index),
-                      ("%u camera(s) plugged", static_cast<guint>(cameras.size())));
-    return FALSE;
-  }
-  // The transport opens the first camera of its scan that answers; nothing lets a client
-  // choose another.
-  if (index > 0) {
-    GST_ELEMENT_ERROR(self, RESOURCE, SETTINGS,
-                      ("Camera %u cannot be chosen: the capture controller always opens the first "
-                       "camera it finds.",
-                       index),
-                      ("%u camera(s) plugged, the first is %s", static_cast<guint>(cameras.size()),
-                       cameras.front().c_str()));
+  std::string numbers;
+  for (int n : plugged) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
+  if (number != kTransportsCamera &&
+      std::find(plugged.begin(), plugged.end(), number) == plugged.end()) {
+    GST_ELEMENT_ERROR(self, RESOURCE, NOT_FOUND, ("Camera %d is not plugged in.", number),
+                      ("plugged: %s", numbers.c_str()));
     return FALSE;
   }
   OpenCamera::Failure failure = OpenCamera::Failure::kNone;
   std::string error;
-  std::unique_ptr<OpenCamera> camera = OpenCamera::Open(&failure, &error);
+  std::unique_ptr<OpenCamera> camera = OpenCamera::Open(
+      number == kTransportsCamera ? std::nullopt : std::optional<int>(number), &failure, &error);
   if (camera == nullptr) {
-    std::string plugged;
-    for (const std::string& name : cameras) plugged += (plugged.empty() ? "" : ", ") + name;
-    PostOpenError(self, failure, error, plugged);
+    PostOpenError(self, failure, error, numbers);
     return FALSE;
   }
   const lumo::capture::ControllerBinding& controller = camera->Controller();
@@ -515,7 +514,7 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
   switch (id) {
     case PROP_CAMERA: {
       ObjectLock lock(self);
-      self->props->camera = g_value_get_uint(value);
+      self->props->camera = g_value_get_int(value);
       return;
     }
     case PROP_QUALITY:
@@ -556,7 +555,7 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
       change.gamma = static_cast<uint16_t>(g_value_get_uint(value));
       break;
     case PROP_SHARPNESS:
-      change.sharpness = static_cast<lumo::gst::Sharpness>(g_value_get_enum(value));
+      change.sharpness = g_value_get_enum(value);
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
@@ -571,7 +570,7 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
   const Properties& p = *self->props;
   switch (id) {
     case PROP_CAMERA:
-      g_value_set_uint(value, p.camera);
+      g_value_set_int(value, p.camera);
       break;
     case PROP_QUALITY:
       g_value_set_enum(value, p.quality);
@@ -580,7 +579,7 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
       g_value_set_enum(value, p.zoom);
       break;
     case PROP_AUTO_EXPOSURE:
-      g_value_set_boolean(value, p.live ? lumo::gst::AutoExposure(*p.live)
+      g_value_set_boolean(value, p.live ? lumo::capture::AutoExposure(*p.live)
                                         : p.requested.autoExposure.value_or(kDefaultAutoExposure));
       break;
     case PROP_BRIGHTNESS:
@@ -613,9 +612,9 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
                        LiveOr(self, p.requested.gamma, &CSVideoSource::Gamma, kDefaultGamma));
       break;
     case PROP_SHARPNESS:
-      g_value_set_enum(value, p.live ? p.live->Sharpness
-                                     : static_cast<gint>(p.requested.sharpness.value_or(
-                                           lumo::gst::Sharpness::kStandard)));
+      g_value_set_enum(
+          value, p.live ? p.live->Sharpness
+                        : p.requested.sharpness.value_or(static_cast<gint>(Sharpness::kStandard)));
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
@@ -661,10 +660,12 @@ constexpr GParamFlags kReadWrite =
 void InstallProperties(GObjectClass* object_class) {
   g_object_class_install_property(
       object_class, PROP_CAMERA,
-      g_param_spec_uint("camera", "Camera", "Which plugged camera, by index in device order", 0, 9,
-                        0,
-                        static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
-                                                 GST_PARAM_MUTABLE_READY)));
+      g_param_spec_int("camera", "Camera",
+                       "Which plugged camera, by the driver's device number (LUMODRV0 is 0); -1: "
+                       "the first the transport finds",
+                       kTransportsCamera, kHighestCamera, kTransportsCamera,
+                       static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
+                                                GST_PARAM_MUTABLE_READY)));
   g_object_class_install_property(
       object_class, PROP_QUALITY,
       g_param_spec_enum("quality", "Quality", "Colour rendering, fast or high quality",
@@ -717,7 +718,7 @@ void InstallProperties(GObjectClass* object_class) {
   g_object_class_install_property(
       object_class, PROP_SHARPNESS,
       g_param_spec_enum("sharpness", "Sharpness", "Edge enhancement", SharpnessType(),
-                        static_cast<gint>(lumo::gst::Sharpness::kStandard), kReadWrite));
+                        static_cast<gint>(Sharpness::kStandard), kReadWrite));
 }
 
 }  // namespace

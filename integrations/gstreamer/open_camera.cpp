@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "integrations/client/camera_choice.h"
+
 namespace lumo::gst {
 namespace {
 
@@ -22,7 +24,8 @@ ProcessController& TheController() {
 
 }  // namespace
 
-std::unique_ptr<OpenCamera> OpenCamera::Open(Failure* failure, std::string* error) {
+std::unique_ptr<OpenCamera> OpenCamera::Open(std::optional<int> number, Failure* failure,
+                                             std::string* error) {
   ProcessController& process = TheController();
   std::lock_guard lock(process.mutex);
   if (process.held) {
@@ -39,10 +42,9 @@ std::unique_ptr<OpenCamera> OpenCamera::Open(Failure* failure, std::string* erro
       return nullptr;
     }
   }
-  RECT picture{};
-  if (process.binding->OpenPlugIn(&picture, kThreadPermission) == 0) {
-    *failure = Failure::kNoCamera;
-    *error = "the capture controller found no camera it can open";
+  capture::OpenFailure why = capture::OpenFailure::kNone;
+  if (!capture::OpenCameraNumber(*process.binding, number, kThreadPermission, &why, error)) {
+    *failure = why == capture::OpenFailure::kNoTransport ? Failure::kLibraries : Failure::kNoCamera;
     return nullptr;
   }
   process.held = true;

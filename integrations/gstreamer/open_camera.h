@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "integrations/client/controller_binding.h"
@@ -16,11 +17,13 @@ class OpenCamera {
     kNone,
     kLibraries,  // LUMOPLUG.DLL or LUMOCLR.DLL did not load or bind
     kBusy,       // another holder in this process has the controller open
-    kNoCamera,   // the controller found no camera it can open
+    kNoCamera,   // the camera asked for, or without one any camera, does not open
   };
 
-  // Null with `*failure` and `*error` set when the camera cannot be had.
-  static std::unique_ptr<OpenCamera> Open(Failure* failure, std::string* error);
+  // Camera `number`, the driver's device number, or without one the camera the transport finds
+  // by itself. Null with `*failure` and `*error` set when the camera cannot be had.
+  static std::unique_ptr<OpenCamera> Open(std::optional<int> number, Failure* failure,
+                                          std::string* error);
   ~OpenCamera();
   OpenCamera(const OpenCamera&) = delete;
   OpenCamera& operator=(const OpenCamera&) = delete;

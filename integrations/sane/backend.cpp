@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "integrations/client/attached_cameras.h"
+#include "integrations/client/camera_list.h"
 #include "integrations/sane/controller_session.h"
 #include "integrations/sane/debug_log.h"
 
@@ -56,26 +56,23 @@ void Backend::Exit() {
   closing.reset();
 }
 
-// The cameras plugged now; the one this process has open is listed as it was when opened while
-// it is attached, since its channel does not open for a probe during a scan.
+// The cameras plugged now that a profile opens; the one this process has open is listed as it
+// was when opened, since its channel is taken while a scan runs.
 std::vector<Backend::ListedDevice> Backend::Scan() const {
-  std::vector<capture::AttachedCamera> cameras;
-  {
-    const std::lock_guard<std::mutex> probe(ChannelProbeLock());
-    cameras = capture::ListAttachedCameras();
+  std::string error;
+  const std::optional<std::vector<capture::ListedCamera>> cameras =
+      capture::ListPluggedCameras(&error);
+  if (!cameras) {
+    DebugLog(kDebugErrors, "%s", error.c_str());
+    return {};
   }
   const CameraHandle* open = open_.get();
-  if (open != nullptr &&
-      std::none_of(cameras.begin(), cameras.end(),
-                   [&](const auto& camera) { return camera.number == open->Camera().number; }) &&
-      capture::StillAttached(open->Camera())) {
-    cameras.push_back(open->Camera());
-    std::sort(cameras.begin(), cameras.end(),
-              [](const auto& a, const auto& b) { return a.number < b.number; });
-  }
   std::vector<ListedDevice> devices;
-  for (const capture::AttachedCamera& camera : cameras) {
-    devices.push_back({camera, DeviceName(camera.number), ModelName(camera.model)});
+  for (const capture::ListedCamera& camera : *cameras) {
+    const bool isOpen = open != nullptr && open->Camera().number == camera.number;
+    if (!camera.Reachable() && !isOpen) continue;
+    const capture::ListedCamera& listed = camera.Reachable() ? camera : open->Camera();
+    devices.push_back({listed, DeviceName(listed.number), ModelName(listed.model)});
   }
   return devices;
 }

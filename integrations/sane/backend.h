@@ -30,7 +30,7 @@ class Backend {
 
  private:
   struct ListedDevice {
-    capture::AttachedCamera camera;
+    capture::ListedCamera camera;
     std::string name;
     std::string model;
   };

@@ -14,7 +14,7 @@
 namespace lumo::sane {
 
 SANE_Status CameraHandle::Open(const capture::ControllerBinding& controller,
-                               capture::AttachedCamera camera, capture::WarmUpLimits limits,
+                               capture::ListedCamera camera, capture::WarmUpLimits limits,
                                std::unique_ptr<CameraHandle>* handle) {
   CameraFacts facts;
   {
@@ -36,7 +36,7 @@ SANE_Status CameraHandle::Open(const capture::ControllerBinding& controller,
 }
 
 CameraHandle::CameraHandle(const capture::ControllerBinding& controller,
-                           capture::AttachedCamera camera, capture::WarmUpLimits limits,
+                           capture::ListedCamera camera, capture::WarmUpLimits limits,
                            const CameraFacts& facts, int wakeRead, int wakeWrite)
     : controller_(controller),
       camera_(std::move(camera)),

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "integrations/client/attached_cameras.h"
+#include "integrations/client/camera_list.h"
 #include "integrations/client/controller_binding.h"
 #include "integrations/client/warm_up.h"
 #include "integrations/sane/option_set.h"
@@ -21,13 +21,13 @@ class CameraHandle {
  public:
   // Reads what the camera offers through a short open of the controller.
   static SANE_Status Open(const capture::ControllerBinding& controller,
-                          capture::AttachedCamera camera, capture::WarmUpLimits limits,
+                          capture::ListedCamera camera, capture::WarmUpLimits limits,
                           std::unique_ptr<CameraHandle>* handle);
   ~CameraHandle();
   CameraHandle(const CameraHandle&) = delete;
   CameraHandle& operator=(const CameraHandle&) = delete;
 
-  const capture::AttachedCamera& Camera() const { return camera_; }
+  const capture::ListedCamera& Camera() const { return camera_; }
 
   const SANE_Option_Descriptor* OptionDescriptor(SANE_Int option) const;
   SANE_Status ControlOption(SANE_Int option, SANE_Action action, void* value, SANE_Int* info);
@@ -39,7 +39,7 @@ class CameraHandle {
   SANE_Status SelectFd(SANE_Int* fd) const;
 
  private:
-  CameraHandle(const capture::ControllerBinding& controller, capture::AttachedCamera camera,
+  CameraHandle(const capture::ControllerBinding& controller, capture::ListedCamera camera,
                capture::WarmUpLimits limits, const CameraFacts& facts, int wakeRead, int wakeWrite);
   bool Scanning() const;
   void DrainWakes() const;
@@ -47,7 +47,7 @@ class CameraHandle {
   bool AwaitJob() const;
 
   const capture::ControllerBinding& controller_;
-  const capture::AttachedCamera camera_;
+  const capture::ListedCamera camera_;
   const capture::WarmUpLimits limits_;
   OptionSet options_;
   const int wakeRead_;

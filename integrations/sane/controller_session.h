@@ -1,12 +1,10 @@
 // The controller opened on one chosen camera, closed again on every way out. The process has one
-// controller; the transport opens the first camera channel that opens, so the channels of the
-// cameras before the chosen one are held while it opens.
+// controller.
 #pragma once
 
 #include <sane/sane.h>
 
 #include <memory>
-#include <mutex>
 
 #include "integrations/client/controller_binding.h"
 
@@ -31,8 +29,5 @@ class ControllerSession {
 
 // True while the process's controller is open, by this backend or another of its users.
 bool ControllerInUse(const capture::ControllerBinding& controller);
-
-// Held while camera channels are tried: by the listing, and by an open that holds the others.
-std::mutex& ChannelProbeLock();
 
 }  // namespace lumo::sane

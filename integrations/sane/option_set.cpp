@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "integrations/client/source_controls.h"
+
 namespace lumo::sane {
 
 namespace {
@@ -17,10 +19,9 @@ constexpr SANE_Word kGrayMode = 1;
 constexpr SANE_String_Const kQualities[] = {"fast", "still", nullptr};
 constexpr SANE_Word kStill = 1;
 constexpr SANE_String_Const kSharpnesses[] = {"soft", "standard", "hard", nullptr};
-// The gamma curves the Video Source dialog lists, times ten in the source record.
+// The gamma curves the Video Source dialog lists, as capture::kGammaChoices holds them.
 constexpr SANE_String_Const kGammas[] = {"1.0", "1.4", "1.8", "2.2", nullptr};
-constexpr int kGammaTenths[] = {10, 14, 18, 22};
-constexpr SANE_Int kBrightnessMax = 255;
+constexpr SANE_Int kBrightnessMax = capture::kBrightnessMax;
 
 constexpr SANE_Int kSettable = SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT;
 
@@ -73,10 +74,11 @@ SANE_Option_Descriptor Listed(SANE_String_Const name, SANE_String_Const title,
 
 // The list entry of a stored gamma; one not in the list is shown as 2.2, as the dialog does.
 SANE_Word GammaEntry(uint16_t tenths) {
-  const int* entry = std::find(std::begin(kGammaTenths), std::end(kGammaTenths), tenths);
-  const int* last = std::end(kGammaTenths) - 1;
-  return static_cast<SANE_Word>((entry != std::end(kGammaTenths) ? entry : last) -
-                                std::begin(kGammaTenths));
+  const uint16_t* entry =
+      std::find(std::begin(capture::kGammaChoices), std::end(capture::kGammaChoices), tenths);
+  const uint16_t* last = std::end(capture::kGammaChoices) - 1;
+  return static_cast<SANE_Word>((entry != std::end(capture::kGammaChoices) ? entry : last) -
+                                std::begin(capture::kGammaChoices));
 }
 
 }  // namespace
@@ -141,9 +143,8 @@ OptionSet::OptionSet(const CameraFacts& facts)
   values_[kQuality] = facts.storedStill ? kStill : 0;
   values_[kPreview] = SANE_FALSE;
   ResetArea();
-  // IrisMode 1 aims at the built-in target, 2 at Brightness; any other value is manual.
-  values_[kAutoExposure] = source.IrisMode == 1 || source.IrisMode == 2;
-  brightnessAutomatic_ = source.IrisMode != 2;
+  values_[kAutoExposure] = capture::AutoExposure(source);
+  brightnessAutomatic_ = source.IrisMode != capture::kIrisTarget;
   values_[kBrightness] = std::min<SANE_Word>(source.Brightness, kBrightnessMax);
   values_[kShutter] = std::clamp<SANE_Word>(source.Shutter, shutterRange_.min, shutterRange_.max);
   values_[kGain] = std::clamp<SANE_Word>(source.Gain, gainRange_.min, gainRange_.max);
@@ -309,7 +310,7 @@ ScanSettings OptionSet::Settings() const {
   exposure.gain = static_cast<uint16_t>(values_[kGain]);
   exposure.fixedGain = fixedGain_;
   settings.source.autoWhiteBalance = values_[kAutoWhiteBalance] == SANE_TRUE;
-  settings.source.gamma = static_cast<uint16_t>(kGammaTenths[values_[kGamma]]);
+  settings.source.gamma = static_cast<uint16_t>(capture::kGammaChoices[values_[kGamma]]);
   settings.source.sharpness = values_[kSharpness];
   return settings;
 }

@@ -1,37 +1,23 @@
 #include "integrations/sane/scan_settings.h"
 
-#include <algorithm>
+#include "integrations/client/source_controls.h"
 
 namespace lumo::sane {
 
-namespace {
-
-// IrisMode values of the source record.
-constexpr int32_t kIrisAuto = 1;
-constexpr int32_t kIrisTarget = 2;
-constexpr int32_t kIrisManual = 3;
-
-// The minimum wins when the bounds cross, as in the Video Source dialog.
-uint16_t Clamped(uint16_t value, uint16_t low, uint16_t high) {
-  return std::max(low, std::min(value, high));
-}
-
-}  // namespace
-
 void SourceChoice::ApplyTo(CSVideoSource* source) const {
+  capture::SourceControls controls;
+  controls.autoExposure = exposure.automatic;
   if (exposure.automatic) {
-    source->IrisMode = exposure.builtInTarget ? kIrisAuto : kIrisTarget;
-    source->Brightness = exposure.brightness;
+    controls.builtInTarget = exposure.builtInTarget;
+    controls.brightness = exposure.brightness;
   } else {
-    source->IrisMode = kIrisManual;
-    source->Shutter = Clamped(exposure.shutter, source->ShutterMin, source->ShutterMax);
-    if (!exposure.fixedGain) {
-      source->Gain = Clamped(exposure.gain, source->GainMin, source->GainMax);
-    }
+    controls.shutter = exposure.shutter;
+    if (!exposure.fixedGain) controls.gain = exposure.gain;
   }
-  source->AutoWhiteBalance = autoWhiteBalance ? 1 : 0;
-  source->Gamma = gamma;
-  source->Sharpness = sharpness;
+  controls.autoWhiteBalance = autoWhiteBalance;
+  controls.gamma = gamma;
+  controls.sharpness = sharpness;
+  controls.ApplyTo(source);
 }
 
 SANE_Parameters ScanSettings::Parameters() const {

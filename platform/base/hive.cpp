@@ -87,28 +87,29 @@ class HiveParser {
 
   HiveParseResult Run() {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
-    size_t nul = text_.find('\0');
-    if (nul != std::string_view::npos) {
-      line_ = 1 + static_cast<int>(std::count(text_.begin(), text_.begin() + nul, '\n'));
-      return Fail("a NUL byte");
-    }
     std::string_view line;
     bool sawHeader = false;
     while (NextLine(line)) {
       if (line.empty() || line.front() == ';') continue;
-      if (!sawHeader) {
-        if (!NamesEqual(line, "REGEDIT4")) return Fail("not a REGEDIT4 file");
+      if (line.find('\0') != std::string_view::npos) {
+        if (!sawHeader) return NotARegistry("a NUL byte");
+        Error("a NUL byte");
+      } else if (!sawHeader) {
+        if (!NamesEqual(line, "REGEDIT4")) return NotARegistry("not a REGEDIT4 file");
         sawHeader = true;
       } else if (line.front() == '[') {
-        if (!ParseKeyLine(line)) return Failed();
+        ParseKeyLine(line);
       } else if (line.front() == '"' || line.front() == '@') {
-        if (!ParseValueLine(line)) return Failed();
+        ParseValueLine(line);
       } else {
-        return Fail("neither a key nor a value");
+        Error("neither a key nor a value");
       }
     }
     HiveParseResult result;
     result.hive = std::move(hive_);
+    result.badLines = badLines_;
+    result.error = error_;
+    if (badLines_ > 1) result.error += " (and " + std::to_string(badLines_ - 1) + " more lines)";
     return result;
   }
 
@@ -125,35 +126,44 @@ class HiveParser {
     return true;
   }
 
-  HiveParseResult Fail(const std::string& what) {
-    error_ = "line " + std::to_string(line_) + ": " + what;
-    return Failed();
-  }
-  HiveParseResult Failed() {
+  HiveParseResult NotARegistry(const std::string& what) {
     HiveParseResult result;
-    result.error = error_;
+    result.error = "line " + std::to_string(line_) + ": " + what;
     return result;
   }
+
+  // The line is left out; only the first is described.
   bool Error(const std::string& what) {
-    Fail(what);
+    if (badLines_++ == 0) error_ = "line " + std::to_string(line_) + ": " + what;
     return false;
   }
 
+  // The values below a key line that does not parse cannot be placed: they go with it.
+  bool BadKey(const std::string& what) {
+    current_ = nullptr;
+    inBadKey_ = true;
+    return Error(what);
+  }
+
   bool ParseKeyLine(std::string_view line) {
-    if (line.back() != ']' || line.size() < 2) return Error("a key line without its closing ]");
+    if (line.back() != ']' || line.size() < 2) return BadKey("a key line without its closing ]");
     std::string_view name = line.substr(1, line.size() - 2);
     if (!StartsWithFolded(name, Hive::kRootName) ||
         (name.size() > Hive::kRootName.size() && name[Hive::kRootName.size()] != '\\')) {
-      return Error("a key outside HKEY_CURRENT_USER");
+      return BadKey("a key outside HKEY_CURRENT_USER");
     }
     KeyPath path = SplitKeyPath(name.substr(Hive::kRootName.size()));
-    if (path.size() > kMaxKeyDepth) return Error("a key nested too deeply");
+    if (path.size() > kMaxKeyDepth) return BadKey("a key nested too deeply");
     current_ = &hive_.Create(path, nullptr);
+    inBadKey_ = false;
     return true;
   }
 
   bool ParseValueLine(std::string_view line) {
-    if (current_ == nullptr) return Error("a value before the first key");
+    if (current_ == nullptr) {
+      return Error(inBadKey_ ? "a value of a key that does not parse"
+                             : "a value before the first key");
+    }
     std::string name;
     size_t pos = 0;
     if (line.front() == '@') {
@@ -197,11 +207,19 @@ class HiveParser {
       }
       if (typed.empty() || typed.front() != ':') return Error("hex data without :");
       std::string list(typed.substr(1));
-      // Long byte lists go on over lines ending in a backslash.
+      // Long byte lists go on over lines ending in a backslash. A key or value line is never
+      // taken for one: a broken value must not carry the next key's values into its own key.
       while (!list.empty() && list.back() == '\\') {
         list.pop_back();
+        const size_t pos = pos_;
+        const int line = line_;
         std::string_view next;
         if (!NextLine(next)) return Error("a continued value at the end of the file");
+        if (!next.empty() && (next.front() == '[' || next.front() == '"' || next.front() == '@')) {
+          pos_ = pos;
+          line_ = line;
+          return Error("a continued value without its continuation");
+        }
         list += next;
       }
       std::optional<std::vector<BYTE>> bytes = ParseHexBytes(list);
@@ -215,9 +233,11 @@ class HiveParser {
   std::string_view text_;
   size_t pos_ = 0;
   int line_ = 0;
+  int badLines_ = 0;
   std::string error_;
   Hive hive_;
   HiveKey* current_ = nullptr;
+  bool inBadKey_ = false;
 };
 
 std::string Quote(std::string_view s) {

@@ -86,11 +86,14 @@ class LUMO_HIVE_API Hive {
 LUMO_HIVE_API KeyPath SplitKeyPath(std::string_view path);
 
 struct HiveParseResult {
-  std::optional<Hive> hive;
-  std::string error;  // "line N: what is wrong", when hive is empty
+  std::optional<Hive> hive;  // empty when the text is no REGEDIT4 file at all
+  int badLines = 0;          // lines of a REGEDIT4 file left out of `hive`
+  std::string error;         // "line N: what is wrong", for the first of them
 };
 
 // Accepts CR LF or LF line ends, comments (;), values continued over lines with a trailing "\".
+// A line that does not parse is left out with what it holds alone: a bad value line loses that
+// value, a bad key line the values below it, which could not be placed.
 LUMO_HIVE_API HiveParseResult ParseHive(std::string_view text);
 // LF line ends, one section per key, every key written with its full path.
 LUMO_HIVE_API std::string WriteHive(const Hive& hive);

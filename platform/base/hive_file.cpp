@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/faults.h"
+
 namespace lumo::base {
 namespace {
 
@@ -140,6 +142,15 @@ std::string AsidePath(const std::string& path) {
   return candidate;
 }
 
+// A file made here, under a name nobody had; tests may make it fail.
+int CreateNew(const std::string& path) {
+  if (OpenFailureFor(path.c_str()) != 0) {
+    errno = EACCES;
+    return -1;
+  }
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
 }  // namespace
 
 bool HiveFileIdentity::operator==(const HiveFileIdentity& other) const {
@@ -170,6 +181,7 @@ struct HiveFile::Snapshot {
   enum class State { kAbsent, kPresent, kUnreadable } state = State::kAbsent;
   std::string content;
   HiveFileIdentity identity;
+  mode_t mode = 0;
 };
 
 void HiveFile::Follow(const std::string& path) {
@@ -183,7 +195,8 @@ void HiveFile::Clear() {
   hive_ = Hive();
   content_.clear();
   identity_ = HiveFileIdentity{};
-  keptInPlace_ = false;
+  mode_ = 0;
+  unparsed_ = false;
   valid_ = true;
 }
 
@@ -194,7 +207,7 @@ LONG HiveFile::Load(const Hive** hive) {
   } else {
     std::optional<HiveFileIdentity> now = CurrentIdentity(path_);
     if (!valid_ || !now || !(*now == identity_)) {
-      LONG result = Adopt(ReadSnapshot(path_), false);
+      LONG result = Adopt(ReadSnapshot(path_));
       if (result != ERROR_SUCCESS) return result;
     }
   }
@@ -213,15 +226,18 @@ LONG HiveFile::Update(const Change& change) {
 
   // Trust no cached state under the lock: another writer may have replaced the file within the
   // resolution of its time stamps.
-  LONG result = Adopt(ReadSnapshot(path_), true);
+  LONG result = Adopt(ReadSnapshot(path_));
   if (result != ERROR_SUCCESS) return result;
-  if (keptInPlace_) return ERROR_BADDB;
 
   // Whenever the change does not reach the file, the cache is ahead of it: reload next time.
   try {
     bool changed = false;
     result = change(hive_, changed);
     if (result != ERROR_SUCCESS || !changed) return result;
+    if (unparsed_ && !KeepAside()) {
+      valid_ = false;
+      return ERROR_BADDB;
+    }
     std::string text = WriteHive(hive_);
     std::optional<HiveFileIdentity> written = ReplaceAtomically(path_, text);
     if (!written) {
@@ -230,6 +246,7 @@ LONG HiveFile::Update(const Change& change) {
     }
     content_ = std::move(text);
     identity_ = *written;
+    unparsed_ = false;
     return ERROR_SUCCESS;
   } catch (...) {
     valid_ = false;
@@ -237,7 +254,7 @@ LONG HiveFile::Update(const Change& change) {
   }
 }
 
-LONG HiveFile::Adopt(Snapshot snapshot, bool locked) {
+LONG HiveFile::Adopt(Snapshot snapshot) {
   switch (snapshot.state) {
     case Snapshot::State::kUnreadable:
       valid_ = false;
@@ -248,55 +265,54 @@ LONG HiveFile::Adopt(Snapshot snapshot, bool locked) {
     case Snapshot::State::kPresent:
       break;
   }
+  const bool reported = unparsed_ && snapshot.content == content_;
   if (valid_ && snapshot.content == content_) {
     identity_ = snapshot.identity;
-    // Already reported; only a writer under the lock tries to move it aside again.
-    if (!keptInPlace_ || !locked) return ERROR_SUCCESS;
+    mode_ = snapshot.mode;
+    return ERROR_SUCCESS;
   }
   HiveParseResult parsed = ParseHive(snapshot.content);
-  if (!parsed.hive) return SetAside(std::move(snapshot), parsed.error, locked);
-  hive_ = std::move(*parsed.hive);
+  unparsed_ = !parsed.hive || parsed.badLines > 0;
+  if (unparsed_ && !reported) {
+    std::fprintf(stderr,
+                 parsed.hive ? "lumo: the registry file %s has lines that do not parse (%s); "
+                               "reading the rest\n"
+                             : "lumo: the registry file %s does not parse (%s); reading it as "
+                               "empty\n",
+                 path_.c_str(), parsed.error.c_str());
+  }
+  hive_ = parsed.hive ? std::move(*parsed.hive) : Hive();
   content_ = std::move(snapshot.content);
   identity_ = snapshot.identity;
-  keptInPlace_ = false;
+  mode_ = snapshot.mode;
   valid_ = true;
   return ERROR_SUCCESS;
 }
 
-LONG HiveFile::SetAside(Snapshot snapshot, const std::string& error, bool locked) {
-  if (!locked) {
-    // Look again under the lock: a writer may have replaced the file meanwhile, and only one
-    // process may move it.
-    std::optional<UniqueFd> lock = TakeLock(path_);
-    if (!lock) return KeepInPlace(std::move(snapshot), error, "the lock cannot be taken");
-    return Adopt(ReadSnapshot(path_), true);
+// A copy of the file as it is, with the file's own mode, beside it under a name not taken yet.
+bool HiveFile::KeepAside() {
+  const std::string aside = AsidePath(path_);
+  UniqueFd fd(CreateNew(aside));
+  bool kept = fd.valid();
+  if (kept && !(fchmod(fd.get(), mode_ & 07777) == 0 && WriteAll(fd.get(), content_) &&
+                fsync(fd.get()) == 0 && fd.Close())) {
+    const int error = errno;
+    unlink(aside.c_str());  // made here, and incomplete
+    errno = error;
+    kept = false;
   }
-  std::string aside = AsidePath(path_);
-  if (rename(path_.c_str(), aside.c_str()) != 0) {
-    return KeepInPlace(std::move(snapshot), error,
-                       std::string("it cannot be moved aside: ") + std::strerror(errno));
+  if (!kept) {
+    std::fprintf(stderr,
+                 "lumo: the registry file %s has lines that do not parse and cannot be kept "
+                 "aside as %s (%s); not writing it\n",
+                 path_.c_str(), aside.c_str(), std::strerror(errno));
+    return false;
   }
   std::fprintf(stderr,
-               "lumo: the registry file %s does not parse (%s); kept it as %s and began "
-               "an empty registry\n",
-               path_.c_str(), error.c_str(), aside.c_str());
-  Clear();
-  return ERROR_SUCCESS;
-}
-
-LONG HiveFile::KeepInPlace(Snapshot snapshot, const std::string& error, const std::string& why) {
-  if (!(valid_ && keptInPlace_ && snapshot.content == content_)) {
-    std::fprintf(stderr,
-                 "lumo: the registry file %s does not parse (%s) and %s; reading it as "
-                 "empty and not writing it\n",
-                 path_.c_str(), error.c_str(), why.c_str());
-  }
-  hive_ = Hive();
-  content_ = std::move(snapshot.content);
-  identity_ = snapshot.identity;
-  keptInPlace_ = true;
-  valid_ = true;
-  return ERROR_SUCCESS;
+               "lumo: kept the registry file %s as %s; writing it anew without the lines that "
+               "do not parse\n",
+               path_.c_str(), aside.c_str());
+  return true;
 }
 
 HiveFile::Snapshot HiveFile::ReadSnapshot(const std::string& path) {
@@ -321,6 +337,7 @@ HiveFile::Snapshot HiveFile::ReadSnapshot(const std::string& path) {
   }
   snapshot.state = HiveFile::Snapshot::State::kPresent;
   snapshot.identity = IdentityOf(st);
+  snapshot.mode = st.st_mode;
   return snapshot;
 }
 

@@ -1,7 +1,8 @@
 // The hive's file, $LUMO_HOME/HKCU.reg, shared by every process of the user: cached here and
 // reloaded when another process replaced it; changed only under an advisory lock and replaced
-// atomically, so concurrent writers never lose each other's values. A file that does not parse
-// is moved aside, never overwritten.
+// atomically, so concurrent writers never lose each other's values. Lines that do not parse are
+// left out of what is read, and the file stays as it is until it is written: then a copy of it
+// is kept aside first, so it is never overwritten unseen.
 #pragma once
 
 #include <sys/types.h>
@@ -38,17 +39,16 @@ class LUMO_HIVE_API HiveFile {
   // hive as it was.
   using Change = std::function<LONG(Hive& hive, bool& changed)>;
   // Under the lock: reloads, applies `change` and writes the result back. ERROR_CANTWRITE when
-  // the home or the file cannot be written, ERROR_BADDB when a file that does not parse could
-  // not be moved aside.
+  // the home or the file cannot be written, ERROR_BADDB when a file with lines that do not parse
+  // could not be kept aside.
   LONG Update(const Change& change);
 
  private:
   struct Snapshot;
   static Snapshot ReadSnapshot(const std::string& path);
   void Follow(const std::string& path);
-  LONG Adopt(Snapshot snapshot, bool locked);
-  LONG SetAside(Snapshot snapshot, const std::string& error, bool locked);
-  LONG KeepInPlace(Snapshot snapshot, const std::string& error, const std::string& why);
+  LONG Adopt(Snapshot snapshot);
+  bool KeepAside();
   void Clear();
 
   std::string path_;  // the file the cache belongs to; LUMO_HOME may move between calls
@@ -56,7 +56,8 @@ class LUMO_HIVE_API HiveFile {
   HiveFileIdentity identity_;
   std::string content_;
   Hive hive_;
-  bool keptInPlace_ = false;  // the file does not parse and is still where it was
+  mode_t mode_ = 0;        // of the file the cache was read from
+  bool unparsed_ = false;  // the file holds lines left out of the cache
 };
 
 }  // namespace lumo::base

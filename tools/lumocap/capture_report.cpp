@@ -66,22 +66,59 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
+ExposureState StateOf(const ExposureHistory& history, bool manual) {
+  if (manual) return ExposureState::kManual;
+  if (!history.Known()) return ExposureState::kUnknown;
+  return history.Settled() ? ExposureState::kSettled : ExposureState::kNotSettled;
+}
+
+namespace {
+
+const char* StateName(ExposureState state) {
+  switch (state) {
+    case ExposureState::kSettled:
+      return "settled";
+    case ExposureState::kNotSettled:
+      return "not settled";
+    case ExposureState::kManual:
+      return "manual";
+    case ExposureState::kUnknown:
+      break;
+  }
+  return "unknown";
+}
+
+}  // namespace
+
 void PrintSummary(std::FILE* stream, const CaptureReport& r) {
   std::fprintf(stream, "camera      %s, profile %s%s%s\n", r.camera.c_str(),
                r.identity.profile.c_str(), r.identity.device.empty() ? "" : ", channel ",
                r.identity.device.c_str());
   std::fprintf(stream, "picture     %d x %d, %u bits, %s, zoom %s\n", r.width, r.height, r.bits,
                r.colourFormat.c_str(), r.zoomIn ? "in" : "out");
+  std::fprintf(stream, "warm-up     %d frame%s skipped\n", r.skipped, r.skipped == 1 ? "" : "s");
   if (r.interrupted) {
     std::fprintf(stream, "frames      %d of %d (interrupted) in %.2f s, %.2f fps\n", r.frames,
                  r.framesRequested, r.seconds, r.fps);
   } else {
     std::fprintf(stream, "frames      %d in %.2f s, %.2f fps\n", r.frames, r.seconds, r.fps);
   }
-  std::fprintf(stream, "exposure    shutter %u, gain %u, %s the last %zu frames)\n",
-               r.exposure.shutter, r.exposure.gain,
-               r.settled ? "settled (unchanged over" : "not settled (changed within",
-               ExposureHistory::kSettledFrames);
+  constexpr size_t kWindow = ExposureHistory::kSettledFrames;
+  std::fprintf(stream, "exposure    shutter %u, gain %u, ", r.exposure.shutter, r.exposure.gain);
+  switch (r.exposureState) {
+    case ExposureState::kSettled:
+      std::fprintf(stream, "settled (unchanged over the last %zu frames)\n", kWindow);
+      break;
+    case ExposureState::kNotSettled:
+      std::fprintf(stream, "not settled (changed within the last %zu frames)\n", kWindow);
+      break;
+    case ExposureState::kUnknown:
+      std::fprintf(stream, "unknown (fewer than %zu frames to tell whether settled)\n", kWindow);
+      break;
+    case ExposureState::kManual:
+      std::fprintf(stream, "manual\n");
+      break;
+  }
   std::fprintf(stream, "brightness  %.1f (mean luminance of the last picture)\n", r.brightness);
   if (r.saved.empty()) {
     std::fprintf(stream, "saved       nothing\n");
@@ -102,14 +139,17 @@ void PrintJson(std::FILE* stream, const CaptureReport& r) {
   saved += "]";
   std::fprintf(stream,
                "{\"camera\":%s,\"profile\":%s,\"device\":%s,\"width\":%d,\"height\":%d,"
-               "\"bits\":%u,\"format\":%s,\"zoom\":\"%s\",\"frames\":%d,\"seconds\":%.3f,"
-               "\"fps\":%.2f,\"shutter\":%u,\"gain\":%u,\"settled\":%s,\"brightness\":%.2f,"
+               "\"bits\":%u,\"format\":%s,\"zoom\":\"%s\",\"skipped\":%d,\"frames\":%d,"
+               "\"repeats\":%llu,\"seconds\":%.3f,\"fps\":%.2f,\"shutter\":%u,\"gain\":%u,"
+               "\"settled\":%s,\"exposureState\":\"%s\",\"brightness\":%.2f,"
                "\"interrupted\":%s,\"saved\":%s}\n",
                JsonString(r.camera).c_str(), JsonString(r.identity.profile).c_str(),
                JsonString(r.identity.device).c_str(), r.width, r.height, r.bits,
-               JsonString(r.colourFormat).c_str(), r.zoomIn ? "in" : "out", r.frames, r.seconds,
-               r.fps, r.exposure.shutter, r.exposure.gain, r.settled ? "true" : "false",
-               r.brightness, r.interrupted ? "true" : "false", saved.c_str());
+               JsonString(r.colourFormat).c_str(), r.zoomIn ? "in" : "out", r.skipped, r.frames,
+               static_cast<unsigned long long>(r.repeats), r.seconds, r.fps, r.exposure.shutter,
+               r.exposure.gain, r.exposureState == ExposureState::kSettled ? "true" : "false",
+               StateName(r.exposureState), r.brightness, r.interrupted ? "true" : "false",
+               saved.c_str());
 }
 
 }  // namespace lumo::capture

@@ -12,6 +12,9 @@
 
 namespace lumo::capture {
 
+// What can be said of the exposure at the end of a run.
+enum class ExposureState { kSettled, kNotSettled, kUnknown, kManual };
+
 struct CaptureReport {
   std::string camera;  // the simulated bus as plugged, "sim:L1"
   CameraIdentity identity;
@@ -21,15 +24,20 @@ struct CaptureReport {
   std::string colourFormat;  // "FAST24" and the like
   bool zoomIn = false;
   int framesRequested = 0;
+  int skipped = 0;  // new frames dropped while the exposure settled
   int frames = 0;
+  uint64_t repeats = 0;  // requests that found the last frame again
   double seconds = 0;
   double fps = 0;
   Exposure exposure;
-  bool settled = false;
+  ExposureState exposureState = ExposureState::kUnknown;
   double brightness = 0;  // mean luminance of the last picture
   std::vector<std::string> saved;
   bool interrupted = false;
 };
+
+// The state the history gives once the run is over.
+ExposureState StateOf(const ExposureHistory& history, bool manual);
 
 void PrintSummary(std::FILE* stream, const CaptureReport& report);
 void PrintJson(std::FILE* stream, const CaptureReport& report);

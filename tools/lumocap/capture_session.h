@@ -1,9 +1,10 @@
-// One capture run from open to close: the controller is opened as the bridge opens it (multi-
-// thread permission 1), the destination format agreed on, the frames captured into one buffer
-// of our own, and the controller closed again on every path.
+// One capture run from open to close: the camera opened, the destination format agreed on, the
+// user's picture controls applied, new frames dropped until the exposure has settled, then the
+// frames captured and saved, and the controller closed again on every path.
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -12,9 +13,18 @@
 
 namespace lumo::capture {
 
-// The run stops early, as if that had been the last frame, once `stop` is set. Without a report
-// `*error` holds the one line that says what failed.
-std::optional<CaptureReport> RunCapture(const CaptureOptions& options,
-                                        const std::atomic<bool>& stop, std::string* error);
+struct CaptureStreams {
+  std::FILE* progress = nullptr;  // the progress line; null for none
+  std::FILE* verbose = nullptr;   // a line per frame; null for none
+};
+
+struct CaptureResult {
+  std::optional<CaptureReport> report;  // empty when the run failed
+  std::string error;  // what failed; with a report, what went wrong after the capture
+};
+
+// The run stops early, as if that had been the last frame, once `stop` is set.
+CaptureResult RunCapture(const CaptureOptions& options, const std::atomic<bool>& stop,
+                         const CaptureStreams& streams);
 
 }  // namespace lumo::capture

@@ -1,4 +1,5 @@
-// Saves captured pictures into the output folder as frame-NNNN.png and frame-NNNN.bmp.
+// Saves captured pictures as the output plan says: each format under its name pattern, written
+// atomically, or the one picture to standard output.
 #pragma once
 
 #include <cstdint>
@@ -7,24 +8,34 @@
 #include <vector>
 
 #include "integrations/client/dib_picture.h"
+#include "tools/lumocap/atomic_file.h"
+#include "tools/lumocap/output_plan.h"
 
 namespace lumo::capture {
 
 class PictureSaver {
  public:
-  PictureSaver(std::filesystem::path folder, bool png, bool bmp);
+  PictureSaver(OutputPlan plan, int jpegQuality, Existing existing);
+
+  // The folders the names lie in; empty for standard output.
+  std::vector<std::filesystem::path> Folders() const;
+  // Removes what earlier runs killed while saving left in the folders; returns how many.
+  int RemoveStaleTemporaries() const;
+  // With Existing::kKeep: an error text when the picture of frame `number` could not be saved
+  // because a file is in the way; empty otherwise.
+  std::string CheckFree(int number) const;
 
   // Returns an error text, empty on success.
-  std::string Save(const DibPicture& picture, int frameNumber);
-  // Every file written so far, in order.
+  std::string Save(const DibPicture& picture, int number);
+  // Every file written so far, in order ("-" for standard output).
   const std::vector<std::string>& Saved() const { return saved_; }
 
  private:
-  std::string Write(const std::filesystem::path& path);
+  std::string Encode(const DibPicture& picture, FileFormat format);
 
-  const std::filesystem::path folder_;
-  const bool png_;
-  const bool bmp_;
+  const OutputPlan plan_;
+  const int jpegQuality_;
+  const Existing existing_;
   std::vector<uint8_t> encoded_;
   std::vector<std::string> saved_;
 };

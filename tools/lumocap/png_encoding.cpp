@@ -40,16 +40,7 @@ bool Encode(png_structp png, png_infop info, const DibPicture& picture, png_byte
   png_set_compression_level(png, 3);
   png_write_info(png, info);
   for (int32_t y = 0; y < picture.Height(); ++y) {
-    for (int32_t x = 0; x < picture.Width(); ++x) {
-      const Rgb p = picture.At(x, y);
-      if (grey) {
-        row[x] = p.g;
-      } else {
-        row[3 * x] = p.r;
-        row[3 * x + 1] = p.g;
-        row[3 * x + 2] = p.b;
-      }
-    }
+    TopDownRow(picture, y, row);
     png_write_row(png, row);
   }
   png_write_end(png, info);

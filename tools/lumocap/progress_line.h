@@ -9,13 +9,19 @@ namespace lumo::capture {
 
 class ProgressLine {
  public:
+  // A null stream shows nothing.
   ProgressLine(std::FILE* stream, int total);
+  // After `skipped` frames dropped while the exposure settles.
+  void WarmingUp(int skipped);
   // After frame `done` (counted from 1) at `fps` frames per second.
   void Update(int done, double fps);
   // Ends the line on a terminal.
   void Finish();
 
  private:
+  // `last` is written whatever the time.
+  void Write(bool last, const char* text);
+
   std::FILE* stream_;
   const int total_;
   const bool terminal_;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,9 +28,9 @@ constexpr const char* kUsage =
     "       lumoreg delete KEY [VALUE]         a value, or the key with all below it\n"
     "\n"
     "KEY is written like HKEY_CURRENT_USER\\SOFTWARE\\Orvik\\Lumo (or HKCU\\SOFTWARE\\...);\n"
-    "list without KEY shows HKEY_CURRENT_USER\\SOFTWARE\\Orvik\\Lumo. VALUE @ is the key's\n"
-    "default value. The registry is the file HKCU.reg in $LUMO_HOME (by default\n"
-    "${XDG_CONFIG_HOME:-$HOME/.config}/lumo).\n"
+    "list without KEY shows HKEY_CURRENT_USER\\SOFTWARE\\Orvik\\Lumo, or nothing while no\n"
+    "setting is stored. VALUE @ is the key's default value. The registry is the file HKCU.reg\n"
+    "in $LUMO_HOME (by default ${XDG_CONFIG_HOME:-$HOME/.config}/lumo).\n"
     "Exit status: 0 done, 1 key or value missing or the registry failed, 2 bad arguments.\n";
 
 constexpr const char* kSettingsKey = "HKEY_CURRENT_USER\\SOFTWARE\\Orvik\\Lumo";
@@ -65,7 +66,7 @@ std::string Reason(LONG status) {
       return "cannot write HKCU.reg in " + lumo::base::RegistryHome();
     case ERROR_BADDB:
       return "HKCU.reg in " + lumo::base::RegistryHome() +
-             " does not parse and cannot be moved aside";
+             " has lines that do not parse and cannot be kept aside";
     case ERROR_NOT_ENOUGH_MEMORY:
       return "out of memory";
     default:
@@ -175,10 +176,11 @@ std::string FormatData(DWORD type, const std::vector<BYTE>& bytes) {
 
 class OpenedKey {
  public:
-  explicit OpenedKey(const KeyName& name) {
-    LONG status = RegOpenKeyExA(HKEY_CURRENT_USER, name.subKey.c_str(), 0, KEY_READ, &key_);
-    if (status == ERROR_FILE_NOT_FOUND) Exit(kExitNotFound, "no key " + name.display);
-    Check(status, name.display);
+  explicit OpenedKey(const KeyName& name) : key_(OpenOrExit(name, true)) {}
+  // Null when the key is not there.
+  static std::unique_ptr<OpenedKey> IfPresent(const KeyName& name) {
+    HKEY key = OpenOrExit(name, false);
+    return key != nullptr ? std::unique_ptr<OpenedKey>(new OpenedKey(key)) : nullptr;
   }
   ~OpenedKey() { RegCloseKey(key_); }
   OpenedKey(const OpenedKey&) = delete;
@@ -186,6 +188,19 @@ class OpenedKey {
   HKEY get() const { return key_; }
 
  private:
+  explicit OpenedKey(HKEY key) : key_(key) {}
+  // A missing key ends the program when it is `required`, and is null otherwise.
+  static HKEY OpenOrExit(const KeyName& name, bool required) {
+    HKEY key = nullptr;
+    LONG status = RegOpenKeyExA(HKEY_CURRENT_USER, name.subKey.c_str(), 0, KEY_READ, &key);
+    if (status == ERROR_FILE_NOT_FOUND) {
+      if (required) Exit(kExitNotFound, "no key " + name.display);
+      return nullptr;
+    }
+    Check(status, name.display);
+    return key;
+  }
+
   HKEY key_ = nullptr;
 };
 
@@ -208,8 +223,13 @@ ValueData QueryValue(const KeyName& keyName, HKEY key, const char* name) {
   return data;
 }
 
-int List(const KeyName& name) {
-  OpenedKey key(name);
+// The settings key is made by the first program that stores a setting: before that, there is
+// nothing to list, and that is no error.
+int List(const KeyName& name, bool settingsKey) {
+  std::unique_ptr<OpenedKey> opened =
+      settingsKey ? OpenedKey::IfPresent(name) : std::make_unique<OpenedKey>(name);
+  if (!opened) return 0;
+  const OpenedKey& key = *opened;
   std::printf("%s\n", name.display.c_str());
   std::vector<char> valueName(16384);
   for (DWORD index = 0;; ++index) {
@@ -297,7 +317,7 @@ int main(int argc, char** argv) {
   size_t operands = args.size() - 1;
   if (command == "list") {
     if (operands > 1) BadUsage("list takes at most KEY");
-    return List(ParseKey(operands == 1 ? args[1] : kSettingsKey));
+    return List(ParseKey(operands == 1 ? args[1] : kSettingsKey), operands == 0);
   }
   if (command == "get") {
     if (operands != 2) BadUsage("get takes KEY VALUE");

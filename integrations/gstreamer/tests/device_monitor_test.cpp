@@ -2,10 +2,12 @@
 // listed with its model, and unplugging and plugging it again are reported.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "integrations/gstreamer/gstreamer.h"
 #include "integrations/gstreamer/tests/in_process_gstreamer.h"
+#include "platform/kernel/kernel_test_api.h"
 #include "tests/capture_harness.h"
 #include "tests/support/scoped_env.h"
 
@@ -63,6 +65,38 @@ TEST(DeviceMonitor, ListsTheCameraAndReportsItsUnplugAndReplug) {
   gst_device_monitor_stop(monitor);
   gst_object_unref(bus);
   gst_object_unref(monitor);
+}
+
+// Each plugged camera is a device of its own, whose element opens that camera by its number.
+TEST(DeviceMonitor, ListsEveryPluggedCamera) {
+  ASSERT_TRUE(StartGStreamer());
+  ScopedLumoHome home;
+  kernel::BootKernel();
+  kernel::UnplugAllCameras();
+  kernel::PlugCamera("sim:S2");
+  kernel::PlugCamera("sim:S1");
+  GstDeviceMonitor* monitor = gst_device_monitor_new();
+  gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+  ASSERT_TRUE(gst_device_monitor_start(monitor));
+  GList* devices = gst_device_monitor_get_devices(monitor);
+  std::map<int, std::string> listed;
+  for (GList* item = devices; item != nullptr; item = item->next) {
+    GstDevice* device = GST_DEVICE(item->data);
+    GstElement* source = gst_device_create_element(device, nullptr);
+    ASSERT_NE(source, nullptr);
+    gint camera = -1;
+    g_object_get(source, "camera", &camera, nullptr);
+    gst_object_unref(source);
+    gchar* name = gst_device_get_display_name(device);
+    listed[camera] = name;
+    g_free(name);
+  }
+  g_list_free_full(devices, gst_object_unref);
+  gst_device_monitor_stop(monitor);
+  gst_object_unref(monitor);
+  kernel::UnplugAllCameras();
+  EXPECT_EQ(listed,
+            (std::map<int, std::string>{{0, "LUMO-S2 [320x240]"}, {1, "LUMO-S1 [320x240]"}}));
 }
 
 }  // namespace

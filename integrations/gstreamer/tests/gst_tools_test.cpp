@@ -123,12 +123,12 @@ TEST(GstLaunch, WithoutACameraTheErrorSaysSo) {
   EXPECT_NE(run.output.find("No Lumo camera is plugged in."), std::string::npos) << run.output;
 }
 
-TEST(GstLaunch, ASecondCameraCannotBeChosen) {
+TEST(GstLaunch, TheCameraIsChosenByItsNumber) {
   ScopedLumoHome home;
-  const ToolRun run = RunTool({"gst-launch-1.0", "lumosrc", "camera=1", "!", "fakesink"},
-                              {{"LUMO_USB", "sim:S1,sim:L1"}});
-  EXPECT_NE(run.exitCode, 0);
-  EXPECT_NE(run.output.find("Camera 1 cannot be chosen"), std::string::npos) << run.output;
+  const ToolRun run =
+      RunTool({"gst-launch-1.0", "lumosrc", "camera=1", "num-buffers=1", "!", "fakesink"},
+              {{"LUMO_USB", "sim:S1,sim:L1"}});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
   const ToolRun absent = RunTool({"gst-launch-1.0", "lumosrc", "camera=2", "!", "fakesink"},
                                  {{"LUMO_USB", "sim:S1,sim:L1"}});
   EXPECT_NE(absent.output.find("Camera 2 is not plugged in."), std::string::npos) << absent.output;
@@ -149,8 +149,8 @@ TEST(GstDeviceMonitor, ListsThePluggedCameraWithItsModelAndCaps) {
 }
 
 // Both runs start from a fresh install in the transport's single-thread mode, where the camera's
-// frames and the exposure that follows them are the same from run to run; lumocap keeps every
-// frame, so the element's first buffer must be one of them to the pixel.
+// frames and the exposure that follows them are the same from run to run; lumocap, without a
+// warm-up, keeps every frame, so the element's first buffer must be one of them to the pixel.
 TEST(LumosrcAgainstLumocap, ABufferIsAPictureLumocapTookOfTheSameScene) {
   TempDir lumocapOut;
   {
@@ -158,8 +158,8 @@ TEST(LumosrcAgainstLumocap, ABufferIsAPictureLumocapTookOfTheSameScene) {
     StoreNumber("TransMode", 0, "USB");
     const fs::path lumocap = StageDir() / "bin" / "lumocap";
     const ToolRun run = RunTool({lumocap.string(), "--camera", "L1", "--size", "CIF", "--bits",
-                                 "24", "--frames", "8", "--out", lumocapOut.str(), "--save", "all",
-                                 "--format", "png", "--pace", "fast"});
+                                 "24", "--skip", "0", "--frames", "8", "--out", lumocapOut.str(),
+                                 "--save", "all", "--format", "png", "--pace", "fast"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
   }
   TempDir elementOut;

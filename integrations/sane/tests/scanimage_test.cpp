@@ -191,6 +191,7 @@ int FramesTaken(const std::string& log) {
   return match.empty() ? 0 : std::stoi(match[1].str());
 }
 
+// lumocap without a warm-up of its own: its frame N is the still taken after N frames.
 TEST_P(TheStill, IsWhatLumocapSavesAfterAsManyFrames) {
   const SameSettings& s = GetParam();
   const std::string cameras = std::string("sim:") + s.camera;
@@ -215,6 +216,8 @@ TEST_P(TheStill, IsWhatLumocapSavesAfterAsManyFrames) {
                                       s.size,
                                       "--bits",
                                       std::string(s.mode) == "Gray" ? "8" : "24",
+                                      "--skip",
+                                      "0",
                                       "--frames",
                                       std::to_string(frames),
                                       "--save",

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/faults.h"
 #include "platform/base/files.h"
 #include "platform/base/hive.h"
 #include "platform/base/hive_file.h"
@@ -202,13 +203,12 @@ TEST(HiveText, WritesKeysInFullAndValuesInRegeditForm) {
   EXPECT_EQ(back->FindValue("Lines")->data, Bytes("a\nb"));
 }
 
-TEST(HiveText, RefusesWhatDoesNotParseAndSaysWhere) {
+TEST(HiveText, LeavesOutWhatDoesNotParseAndSaysWhere) {
   struct Case {
     const char* text;
     const char* where;
   };
   const Case cases[] = {
-      {"REGEDIT5\n", "line 1"},
       {"REGEDIT4\n\"a\"=\"b\"\n", "line 2"},
       {"REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n", "line 2"},
       {"REGEDIT4\n[HKEY_CURRENT_USERS]\n", "line 2"},
@@ -225,14 +225,64 @@ TEST(HiveText, RefusesWhatDoesNotParseAndSaysWhere) {
   };
   for (const Case& c : cases) {
     lumo::base::HiveParseResult parsed = ParseHive(c.text);
-    EXPECT_FALSE(parsed.hive) << c.text;
+    ASSERT_TRUE(parsed.hive) << c.text;
+    EXPECT_EQ(parsed.badLines, 1) << c.text;
     EXPECT_EQ(parsed.error.rfind(c.where, 0), 0u) << c.text << " -> " << parsed.error;
+    const HiveKey* a = parsed.hive->Find({"a"});
+    EXPECT_TRUE(a == nullptr || a->values().empty()) << c.text;
   }
-  EXPECT_FALSE(ParseHive(std::string("REGEDIT4\n[HKEY_CURRENT_USER\\a\0b]\n", 30)).hive);
+  lumo::base::HiveParseResult withNul =
+      ParseHive(std::string("REGEDIT4\n[HKEY_CURRENT_USER\\a\0b]\n", 30));
+  ASSERT_TRUE(withNul.hive);
+  EXPECT_EQ(withNul.badLines, 1);
   std::string deep = "REGEDIT4\n[HKEY_CURRENT_USER";
   for (int i = 0; i < 600; ++i) deep += "\\k";
-  EXPECT_FALSE(ParseHive(deep + "]\n").hive);
+  EXPECT_EQ(ParseHive(deep + "]\n").badLines, 1);
   EXPECT_TRUE(ParseHive("").hive);  // an empty file is an empty registry
+  EXPECT_EQ(ParseHive("").badLines, 0);
+  for (const std::string& foreign :
+       {std::string("REGEDIT5\n"), std::string("not a registry at all"),
+        std::string("\0REGEDIT4\n", 10)}) {
+    lumo::base::HiveParseResult parsed = ParseHive(foreign);
+    EXPECT_FALSE(parsed.hive) << foreign;
+    EXPECT_EQ(parsed.error.rfind("line 1", 0), 0u) << parsed.error;
+  }
+}
+
+// One bad line costs that line alone; a bad key line also the values below it, which belong to
+// no key that can be named, and never are they taken for another key's.
+TEST(HiveText, KeepsEverythingAroundABadLine) {
+  const std::string text =
+      "REGEDIT4\n"
+      "[HKEY_CURRENT_USER\\SOFTWARE\\Orvik\\Lumo]\n"
+      "\"Gamma\"=dword:00000016\n"
+      "Zoom=true\n"
+      "\"Red\"=dword:00000005\n"
+      "\"Blob\"=hex:01,02,\\\n"
+      "[HKEY_CURRENT_USER\\SOFTWARE\\Orvik\\Lumo\\USB]\n"
+      "\"TransMode\"=dword:00000000\n"
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n"
+      "\"Stray\"=dword:00000001\n"
+      "[HKEY_CURRENT_USER\\SOFTWARE\\Orvik\\Lumo\\TWAIN_32]\n"
+      "\"Timer\"=dword:00000003\n";
+  lumo::base::HiveParseResult parsed = ParseHive(text);
+  ASSERT_TRUE(parsed.hive);
+  EXPECT_EQ(parsed.badLines, 4);  // Zoom, the cut-off Blob, the foreign key and its value
+  EXPECT_EQ(parsed.error.rfind("line 4", 0), 0u) << parsed.error;
+  const HiveKey* lumo = parsed.hive->Find({"SOFTWARE", "Orvik", "Lumo"});
+  ASSERT_NE(lumo, nullptr);
+  EXPECT_EQ(lumo->values().size(), 2u);
+  EXPECT_NE(lumo->FindValue("Gamma"), nullptr);
+  EXPECT_NE(lumo->FindValue("Red"), nullptr);
+  const HiveKey* usb = lumo->FindSubkey("USB");
+  ASSERT_NE(usb, nullptr);
+  EXPECT_NE(usb->FindValue("TransMode"), nullptr);
+  EXPECT_EQ(usb->FindValue("Stray"), nullptr);
+  const HiveKey* twain = lumo->FindSubkey("TWAIN_32");
+  ASSERT_NE(twain, nullptr);
+  EXPECT_EQ(twain->values().size(), 1u);
+  // What is kept writes out whole.
+  EXPECT_EQ(ParseHive(WriteHive(*parsed.hive)).badLines, 0);
 }
 
 // ---- the registry calls ----
@@ -502,34 +552,69 @@ TEST_F(RegistryTest, EnumeratesSubkeysByNameAndValuesInOrder) {
   EXPECT_EQ(value, 1u);
 }
 
-TEST_F(RegistryTest, AFileThatDoesNotParseIsKeptAsideAndReported) {
-  const std::string broken = "REGEDIT4\n[HKEY_CURRENT_USER\\SOFTWARE\\Orvik\\Lumo]\nGamma=22\n";
+fs::perms ModeOf(const fs::path& path) { return fs::status(path).permissions(); }
+
+// A bad line is left out of what is read, and the file stays as it is until something is
+// written; then a copy of it, with the file's own mode, is kept beside it first.
+TEST_F(RegistryTest, ABadLineIsLeftOutAndTheFileKeptAsideBeforeItIsWritten) {
+  const std::string broken =
+      "REGEDIT4\n[HKEY_CURRENT_USER\\SOFTWARE\\Orvik\\Lumo]\n\"Gamma\"=dword:00000016\n"
+      "Zoom=true\n";
   WriteFile(home_.hive(), broken);
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(home_.hive(), mode);
 
   testing::internal::CaptureStderr();
-  EXPECT_EQ(QueryDword(kLumoKey, "Gamma"), std::nullopt);
+  EXPECT_EQ(QueryDword(kLumoKey, "Gamma"), 0x16u);
   std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("line 4"), std::string::npos) << report;
+  EXPECT_TRUE(AsideFiles(home_.path()).empty()) << "reading moved the file";
+  EXPECT_EQ(ReadFile(home_.hive()), broken);
+
+  testing::internal::CaptureStderr();
+  Key key;
+  ASSERT_EQ(SetDword(key.get(), "Brightness", 3), ERROR_SUCCESS);
+  report = testing::internal::GetCapturedStderr();
   std::vector<std::string> aside = AsideFiles(home_.path());
   ASSERT_EQ(aside.size(), 1u);
-  EXPECT_EQ(ReadFile(home_.path() / aside[0]), broken);
   EXPECT_NE(report.find(aside[0]), std::string::npos) << report;
-  EXPECT_NE(report.find("line 3"), std::string::npos) << report;
-  EXPECT_FALSE(fs::exists(home_.hive()));
+  EXPECT_EQ(ReadFile(home_.path() / aside[0]), broken);
+  EXPECT_EQ(ModeOf(home_.path() / aside[0]), mode);
+  EXPECT_EQ(ModeOf(home_.hive()), mode);
+  EXPECT_EQ(QueryDword(kLumoKey, "Gamma"), 0x16u);
+  EXPECT_EQ(QueryDword(kLumoKey, "Brightness"), 3u);
+  EXPECT_EQ(ReadFile(home_.hive()).find("Zoom"), std::string::npos);
 
-  // Writing starts a fresh file; the kept one stays as it was, and a second bad file goes
-  // beside it rather than over it.
-  Key key;
-  ASSERT_EQ(SetDword(key.get(), "Gamma", 20), ERROR_SUCCESS);
-  EXPECT_EQ(QueryDword(kLumoKey, "Gamma"), 20u);
+  // A file that is no registry at all reads as empty; written, it goes beside the first copy,
+  // not over it.
   WriteFile(home_.hive(), "not a registry at all");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(SetDword(key.get(), "Gamma", 21), ERROR_KEY_DELETED);
+  EXPECT_EQ(QueryDword(kLumoKey, "Gamma"), std::nullopt);
+  EXPECT_EQ(ReadFile(home_.hive()), "not a registry at all");
+  Key again;
+  ASSERT_EQ(SetDword(again.get(), "Gamma", 21), ERROR_SUCCESS);
   testing::internal::GetCapturedStderr();
   aside = AsideFiles(home_.path());
   std::sort(aside.begin(), aside.end());
   ASSERT_EQ(aside.size(), 2u);
   EXPECT_EQ(ReadFile(home_.path() / aside[0]), broken);
   EXPECT_EQ(ReadFile(home_.path() / aside[1]), "not a registry at all");
+  EXPECT_EQ(QueryDword(kLumoKey, "Gamma"), 21u);
+}
+
+// Without a copy kept aside the file is not written over.
+TEST_F(RegistryTest, AFileThatCannotBeKeptAsideIsNotWritten) {
+  const std::string broken = "REGEDIT4\n[HKEY_CURRENT_USER\\SOFTWARE\\Orvik\\Lumo]\nGamma=1\n";
+  WriteFile(home_.hive(), broken);
+  lumo::base::FailOpenMatching("*HKCU.reg.corrupt-*");
+  testing::internal::CaptureStderr();
+  Key key;
+  EXPECT_EQ(SetDword(key.get(), "Gamma", 2), ERROR_BADDB);
+  const std::string report = testing::internal::GetCapturedStderr();
+  lumo::base::FailOpenMatching("");
+  EXPECT_NE(report.find("not writing it"), std::string::npos) << report;
+  EXPECT_EQ(ReadFile(home_.hive()), broken);
+  EXPECT_TRUE(AsideFiles(home_.path()).empty());
 }
 
 TEST_F(RegistryTest, SeesWhatAnotherProcessWrote) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/ended_process.h"
 #include "tests/support/scoped_env.h"
 
 namespace lumo::capture {
@@ -50,6 +51,46 @@ TEST(WriteFileAtomically, NeverWritesThroughALinkAtTheTemporaryName) {
   ASSERT_EQ(CheckWritable(folder.path()), "");
   EXPECT_EQ(ReadAll(victim), "precious");
   EXPECT_EQ(ReadAll(picture), "picture");
+}
+
+TEST(WriteFileAtomically, KeepsAnExistingFileWhenAsked) {
+  const test::TempDir folder;
+  const fs::path picture = folder.path() / "frame-0001.png";
+  std::ofstream(picture) << "mine";
+  const std::string error = WriteFileAtomically(picture, Bytes("new"), Existing::kKeep);
+  EXPECT_NE(error.find("exists and is not replaced"), std::string::npos) << error;
+  EXPECT_EQ(ReadAll(picture), "mine");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
+      << "the temporary file is left";
+  ASSERT_EQ(WriteFileAtomically(folder.path() / "frame-0002.png", Bytes("new"), Existing::kKeep),
+            "");
+  EXPECT_EQ(ReadAll(folder.path() / "frame-0002.png"), "new");
+}
+
+// Only what this program's writers leave, of names it writes, of writers that are gone; never a
+// folder.
+TEST(RemoveStaleTemporaries, RemovesOnlyTheLeftoversOfEndedWriters) {
+  const test::TempDir folder;
+  const std::string dead = std::to_string(test::EndedProcessId());
+  const std::string alive = std::to_string(getpid());
+  const std::vector<std::string> gone = {".frame-0001.png." + dead + ".tmp",
+                                         ".probe." + dead + ".tmp"};
+  const std::vector<std::string> stay = {
+      ".frame-0001.png." + alive + ".tmp", ".frame-0001.png.1.tmp",
+      ".other." + dead + ".tmp",           ".frame-0001.png." + dead,
+      "frame-0001.png." + dead + ".tmp",   ".frame-0001.png.x.tmp"};
+  for (const auto* names : {&gone, &stay}) {
+    for (const std::string& name : *names) std::ofstream(folder.path() / name) << "x";
+  }
+  const fs::path folderOfThatName = folder.path() / (".frame-0002.png." + dead + ".tmp");
+  fs::create_directory(folderOfThatName);
+
+  const int removed = RemoveStaleTemporaries(
+      folder.path(), [](std::string_view name) { return name.starts_with("frame-"); });
+  EXPECT_EQ(removed, 2);
+  for (const std::string& name : gone) EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
+  for (const std::string& name : stay) EXPECT_TRUE(fs::exists(folder.path() / name)) << name;
+  EXPECT_TRUE(fs::is_directory(folderOfThatName));
 }
 
 TEST(WriteFileAtomically, ReportsAFolderThatIsNotThere) {

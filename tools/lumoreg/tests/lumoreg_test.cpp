@@ -92,6 +92,57 @@ TEST_F(LumoregTest, SetWritesTheRegistryFileAndGetReadsItBack) {
   EXPECT_EQ(get.out, "dword:22\n");
 }
 
+TEST_F(LumoregTest, AFreshHomeListsNothing) {
+  Outcome list = RunTool({"list"});
+  EXPECT_EQ(list.exit, 0) << list.err;
+  EXPECT_EQ(list.out, "");
+  EXPECT_EQ(list.err, "");
+  EXPECT_FALSE(fs::exists(home_.hive()));
+}
+
+std::vector<fs::path> KeptAside(const fs::path& home) {
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(home)) {
+    if (entry.path().filename().string().rfind("HKCU.reg.corrupt-", 0) == 0) {
+      kept.push_back(entry.path());
+    }
+  }
+  return kept;
+}
+
+// Reading leaves a file with a bad line as it is and shows the rest; the first change keeps a
+// copy of it aside, as private as the file itself, and writes the rest with the change.
+TEST_F(LumoregTest, ABadLineCostsOnlyThatLine) {
+  const std::string broken =
+      "REGEDIT4\n[HKEY_CURRENT_USER\\SOFTWARE\\Orvik\\Lumo]\n"
+      "\"Gamma\"=dword:00000016\nZoom=true\n\"Red\"=dword:00000005\n";
+  { std::ofstream(home_.hive()) << broken; }
+  fs::permissions(home_.hive(), fs::perms::owner_read | fs::perms::owner_write);
+
+  for (const std::vector<std::string>& readOnly :
+       {std::vector<std::string>{"list"}, std::vector<std::string>{"get", kLumo, "Red"}}) {
+    Outcome read = RunTool(readOnly);
+    EXPECT_EQ(read.exit, 0) << read.err;
+    EXPECT_NE(read.err.find("line 4"), std::string::npos) << read.err;
+    EXPECT_EQ(ReadFile(home_.hive()), broken);
+    EXPECT_TRUE(KeptAside(home_.path()).empty()) << "reading moved the file";
+  }
+  EXPECT_EQ(RunTool({"get", kLumo, "Gamma"}).out, "dword:22\n");
+
+  ASSERT_EQ(RunTool({"set", kLumo, "Blue", "dword:7"}).exit, 0);
+  const std::vector<fs::path> kept = KeptAside(home_.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ReadFile(kept[0]), broken);
+  EXPECT_EQ(fs::status(kept[0]).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  Outcome list = RunTool({"list"});
+  EXPECT_EQ(list.out,
+            "HKEY_CURRENT_USER\\SOFTWARE\\Orvik\\Lumo\n"
+            "  \"Gamma\" = dword:22\n"
+            "  \"Red\" = dword:5\n"
+            "  \"Blue\" = dword:7\n");
+  EXPECT_EQ(list.err, "");
+}
+
 TEST_F(LumoregTest, CommandsWorkInTurn) {
   struct Step {
     std::vector<std::string> args;
