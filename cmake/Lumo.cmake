@@ -183,8 +183,13 @@ function(lumo_add_test name)
 endfunction()
 
 # A libFuzzer target for code that parses outside input.
+#
+#   lumo_add_fuzzer(<name> SOURCES ... [LINK ...] [SEEDS <folder of committed seed inputs>])
+#
+# `make fuzz` starts each fuzzer from a scratch corpus under build/, filled from its seeds; the
+# file fuzz-seeds/<name> in the build tree names the seed folder.
 function(lumo_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;LINK" ${ARGN})
   if(NOT LUMO_BUILD_FUZZ)
     return()
   endif()
@@ -193,4 +198,12 @@ function(lumo_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE lumo_options ${ARG_LINK})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set(seeds "")
+  if(ARG_SEEDS)
+    get_filename_component(seeds ${ARG_SEEDS} ABSOLUTE)
+    if(NOT IS_DIRECTORY ${seeds})
+      message(FATAL_ERROR "lumo_add_fuzzer(${name}): no seed folder ${seeds}")
+    endif()
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-seeds/${name} "${seeds}")
 endfunction()
