@@ -184,12 +184,13 @@ endfunction()
 
 # A libFuzzer target for code that parses outside input.
 #
-#   lumo_add_fuzzer(<name> SOURCES ... [LINK ...] [SEEDS <folder of committed seed inputs>])
+#   lumo_add_fuzzer(<name> SOURCES ... [LINK ...] [DEPENDS <modules it loads at run time>]
+#                   [SEEDS <folder of committed seed inputs>])
 #
 # `make fuzz` starts each fuzzer from a scratch corpus under build/, filled from its seeds; the
 # file fuzz-seeds/<name> in the build tree names the seed folder.
 function(lumo_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;LINK;DEPENDS" ${ARGN})
   if(NOT LUMO_BUILD_FUZZ)
     return()
   endif()
@@ -198,6 +199,9 @@ function(lumo_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE lumo_options ${ARG_LINK})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
   set(seeds "")
   if(ARG_SEEDS)
     get_filename_component(seeds ${ARG_SEEDS} ABSOLUTE)
