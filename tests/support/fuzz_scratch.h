@@ -12,8 +12,12 @@ namespace lumo::fuzz {
 inline const std::string& ScratchFolder() {
   // Never destroyed: the exit handler that removes the folder runs after static destructors.
   static const std::string* const folder = [] {
-    auto* path =
-        new std::string((std::filesystem::temp_directory_path() / "lumo-fuzz-XXXXXX").string());
+    // In memory where there is such a folder: settings are written with fsync every time.
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    auto* path = new std::string((base / "lumo-fuzz-XXXXXX").string());
     if (mkdtemp(path->data()) == nullptr) std::abort();
     setenv("LUMO_HOME", path->c_str(), 1);
     setenv("TMPDIR", path->c_str(), 1);
