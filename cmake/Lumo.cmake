@@ -34,7 +34,9 @@ set(LUMO_NO_UNDEFINED -Wl,--no-undefined)
 if(LUMO_BUILD_FUZZ)
   set(LUMO_NO_UNDEFINED)
   # Every library is instrumented, so the fuzzers see coverage inside the parsers they drive.
-  target_compile_options(lumo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  # Undefined behaviour stops the run, so the fuzzer keeps the input that led to it.
+  target_compile_options(lumo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                -fno-sanitize-recover=undefined)
   target_link_options(lumo_options INTERFACE -fsanitize=address,undefined)
 endif()
 

@@ -16,7 +16,7 @@ class FuzzInput {
   void Take(void* out, size_t size) {
     const size_t n = std::min(size, size_ - at_);
     if (n > 0) std::memcpy(out, data_ + at_, n);
-    std::memset(static_cast<uint8_t*>(out) + n, 0, size - n);
+    if (size > n) std::memset(static_cast<uint8_t*>(out) + n, 0, size - n);
     at_ += n;
   }
   template <typename T>
