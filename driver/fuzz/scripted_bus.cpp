@@ -15,6 +15,12 @@ constexpr uint8_t kFailure = 0xC0;
 constexpr uint8_t kShortAnswer = 0x20;
 constexpr uint8_t kShortPart = 0x1F;
 
+// The bytes a transfer of `length` moves: all of them unless its control byte shortens it.
+uint32_t Moved(uint8_t control, uint32_t length) {
+  return (control & kShortAnswer) != 0 ? length * (control & kShortPart) / (kShortPart + 1)
+                                       : length;
+}
+
 }  // namespace
 
 void ScriptedBus::Load(DeviceAnswers answers, lumo::fuzz::FuzzInput* script) {
@@ -63,20 +69,21 @@ std::vector<int> ScriptedBus::Ports() {
   return plugged_ ? std::vector<int>{kPort} : std::vector<int>{};
 }
 
-UsbStatus ScriptedBus::Outcome(uint8_t control) const {
-  if ((control & kFailure) != kFailure) return UsbStatus::kOk;
+UsbStatus ScriptedBus::NextOutcome(int port, uint8_t* control) {
+  if (port != kPort || !plugged_) return UsbStatus::kNoDevice;
+  *control = script_->Byte();
+  if ((*control & kFailure) != kFailure) return UsbStatus::kOk;
   static constexpr UsbStatus kFailures[] = {UsbStatus::kStall, UsbStatus::kNoDevice,
                                             UsbStatus::kNoBandwidth, UsbStatus::kStall};
-  return kFailures[control & 3];
+  return kFailures[*control & 3];
 }
 
 UsbStatus ScriptedBus::ControlTransfer(int port, const hardware::UsbSetup& setup, uint8_t* data,
                                        uint32_t* transferred) {
   std::lock_guard lock(mutex_);
   *transferred = 0;
-  if (port != kPort || !plugged_) return UsbStatus::kNoDevice;
-  const uint8_t control = script_->Byte();
-  const UsbStatus status = Outcome(control);
+  uint8_t control = 0;
+  const UsbStatus status = NextOutcome(port, &control);
   if (status != UsbStatus::kOk) return status;
   if ((setup.requestType & usb::kDirectionIn) == 0) {
     *transferred = setup.length;
@@ -90,8 +97,8 @@ UsbStatus ScriptedBus::ControlTransfer(int port, const hardware::UsbSetup& setup
     if (type == usb::kConfigurationDescriptor) answer = &answers_.configurationDescriptor;
   }
   if (answer == nullptr) return UsbStatus::kStall;
-  uint32_t length = std::min<uint32_t>(setup.length, static_cast<uint32_t>(answer->size()));
-  if ((control & kShortAnswer) != 0) length = length * (control & kShortPart) / (kShortPart + 1);
+  const uint32_t length =
+      Moved(control, std::min<uint32_t>(setup.length, static_cast<uint32_t>(answer->size())));
   if (length > 0) std::memcpy(data, answer->data(), length);
   *transferred = length;
   return status;
@@ -100,9 +107,9 @@ UsbStatus ScriptedBus::ControlTransfer(int port, const hardware::UsbSetup& setup
 UsbStatus ScriptedBus::IsochronousTransfer(int port, uint8_t, uint8_t* buffer, uint32_t packetSize,
                                            uint32_t packets, uint32_t* lengths) {
   std::lock_guard lock(mutex_);
-  if (port != kPort || !plugged_) return UsbStatus::kNoDevice;
   for (uint32_t i = 0; i < packets; ++i) lengths[i] = 0;
-  const UsbStatus status = Outcome(script_->Byte());
+  uint8_t control = 0;
+  const UsbStatus status = NextOutcome(port, &control);
   if (status != UsbStatus::kOk) return status;
   for (uint32_t i = 0; i < packets; ++i) {
     lengths[i] = packetSize * script_->Byte() / 255;
@@ -116,12 +123,10 @@ UsbStatus ScriptedBus::BulkTransfer(int port, uint8_t, uint8_t* buffer, uint32_t
                                     uint32_t* transferred) {
   std::lock_guard lock(mutex_);
   *transferred = 0;
-  if (port != kPort || !plugged_) return UsbStatus::kNoDevice;
-  const uint8_t control = script_->Byte();
-  const UsbStatus status = Outcome(control);
+  uint8_t control = 0;
+  const UsbStatus status = NextOutcome(port, &control);
   if (status != UsbStatus::kOk) return status;
-  *transferred =
-      (control & kShortAnswer) != 0 ? length * (control & kShortPart) / (kShortPart + 1) : length;
+  *transferred = Moved(control, length);
   script_->Fill(buffer, *transferred);
   ++frame_;
   return status;

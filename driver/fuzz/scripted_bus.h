@@ -42,8 +42,9 @@ class ScriptedBus final : public hardware::UsbBus {
   uint64_t FrameNumber() override;
 
  private:
-  // The next script byte as the outcome of a transfer: mostly success, sometimes a failure.
-  hardware::UsbStatus Outcome(uint8_t control) const;
+  // How a transfer to `port` ends: no device when nothing is plugged there, else as the next
+  // script byte (its control byte) says: mostly success, sometimes a failure. With mutex_ held.
+  hardware::UsbStatus NextOutcome(int port, uint8_t* control);
 
   std::mutex mutex_;
   PortListener listener_;
