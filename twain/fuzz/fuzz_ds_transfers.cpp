@@ -77,8 +77,9 @@ class Session {
  public:
   explicit Session(FuzzInput& in) : in_(in) {
     application_.Id = 1;
-    window_ = new StandInWindow;
-    source_ = std::make_unique<DataSource>(std::unique_ptr<StandInWindow>(window_));
+    auto window = std::make_unique<StandInWindow>();
+    window_ = window.get();
+    source_ = std::make_unique<DataSource>(std::move(window));
   }
 
   TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
