@@ -96,8 +96,8 @@ void Call(FuzzInput& in, bool& open) {
       break;
     case lumo::bridge::kGetHardwareInformation: {
       const auto size = in.Next<int16_t>();
-      // Guard to remove once the bridge takes a negative size as no buffer: with one it reads
-      // as a byte count near 64 KB.
+      // Guard to remove once the bridge refuses a negative size: it still reads one as a byte
+      // count near 64 KB, and the controller clears that much of the caller's buffer.
       if (size < 0) break;
       bool null = false;
       std::vector<uint8_t> text = Buffer(in, static_cast<size_t>(size), &null);
