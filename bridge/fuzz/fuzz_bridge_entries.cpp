@@ -19,6 +19,7 @@
 #include "platform/ui/message.h"
 #include "platform/ui/responders.h"
 #include "platform/ui/window.h"
+#include "tests/support/fuzz_destination.h"
 #include "tests/support/fuzz_input.h"
 #include "tests/support/fuzz_sanitizer_options.h"
 #include "tests/support/fuzz_scratch.h"
@@ -60,25 +61,6 @@ class Argument {
   Record record_{};
 };
 
-// A byte buffer of the caller's, exactly `size` bytes, or null.
-std::vector<uint8_t> Buffer(FuzzInput& in, size_t size, bool* null) {
-  *null = (in.Byte() & kNull) != 0;
-  return std::vector<uint8_t>(*null ? 0 : size);
-}
-
-// The pixel array of the destination format the controller holds now.
-size_t DestinationBytes() {
-  BITMAPINFOHEADER header{};
-  ENTRY(GetDestFormat)(&header);
-  if (header.biWidth <= 0 || header.biHeight <= 0 || header.biWidth > 0x10000 ||
-      header.biHeight > 0x10000) {
-    return 1;
-  }
-  const uint64_t stride =
-      (uint64_t{static_cast<uint32_t>(header.biWidth)} * header.biBitCount + 31) / 32 * 4;
-  return static_cast<size_t>(stride * static_cast<uint32_t>(header.biHeight)) + 1;
-}
-
 int32_t Dialog(FuzzInput& in, int32_t (*entry)(HWND16)) {
   const auto parent = in.Next<HWND16>();
   g_dialogAnswer = (in.Byte() & 1) != 0 ? IDOK : IDCANCEL;
@@ -99,9 +81,9 @@ void Call(FuzzInput& in, bool& open) {
       // Guard to remove once the bridge refuses a negative size: it still reads one as a byte
       // count near 64 KB, and the controller clears that much of the caller's buffer.
       if (size < 0) break;
-      bool null = false;
-      std::vector<uint8_t> text = Buffer(in, static_cast<size_t>(size), &null);
-      ENTRY(GetHardwareInformation)(null ? nullptr : reinterpret_cast<char*>(text.data()), size);
+      const bool null = (in.Byte() & kNull) != 0;
+      std::vector<char> text(null ? 0 : static_cast<size_t>(size));
+      ENTRY(GetHardwareInformation)(null ? nullptr : text.data(), size);
       break;
     }
     case lumo::bridge::kGetCCDInformation: {
@@ -185,9 +167,10 @@ void Call(FuzzInput& in, bool& open) {
       break;
     }
     case lumo::bridge::kCaptureFromDevice: {
-      bool null = false;
-      std::vector<uint8_t> pixels = Buffer(in, DestinationBytes(), &null);
-      ENTRY(CaptureFromDevice)(null ? nullptr : pixels.data());
+      BITMAPINFOHEADER header{};
+      ENTRY(GetDestFormat)(&header);
+      std::vector<uint8_t> pixels = lumo::fuzz::DestinationFor(header);
+      ENTRY(CaptureFromDevice)((in.Byte() & kNull) != 0 ? nullptr : pixels.data());
       break;
     }
     case lumo::bridge::kThunkEntryCount:

@@ -8,7 +8,6 @@
 // operations, each an operation byte and its arguments: a 40-byte header to check, nothing to
 // describe, a 72-byte format or a 48-byte source record for LUMOCLR, nothing to convert or
 // capture. Raw frames are filled from the rest of the input.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "colour/lumoclr.h"
 #include "controller/lumoplug.h"
 #include "platform/base/registry.h"
+#include "tests/support/fuzz_destination.h"
 #include "tests/support/fuzz_input.h"
 #include "tests/support/fuzz_sanitizer_options.h"
 #include "tests/support/fuzz_scratch.h"
@@ -55,18 +55,11 @@ void SelectProfile(DWORD profile) {
   selected = profile;
 }
 
-// The pixel array of the destination the controller holds, exactly as large as its header says.
+// The destination the controller holds, as the client allocates it.
 std::vector<uint8_t> DestinationOfCurrentHeader() {
   BITMAPINFOHEADER header{};
   GetDestFormat(&header);
-  if (header.biWidth <= 0 || header.biHeight <= 0 || header.biWidth > 0x10000 ||
-      header.biHeight > 0x10000) {
-    return std::vector<uint8_t>(1);
-  }
-  const uint64_t stride =
-      (uint64_t{static_cast<uint32_t>(header.biWidth)} * header.biBitCount + 31) / 32 * 4;
-  return std::vector<uint8_t>(
-      std::max<uint64_t>(stride * static_cast<uint32_t>(header.biHeight), 1));
+  return lumo::fuzz::DestinationFor(header);
 }
 
 // A raw frame of the size the colour separation renders from now.
@@ -80,22 +73,39 @@ std::vector<uint8_t> RawFrame(const FuzzInput& in) {
   return raw;
 }
 
+// A client's header where clients keep theirs: anywhere, not necessarily aligned.
+class ClientHeader {
+ public:
+  explicit ClientHeader(const BITMAPINFOHEADER& header) {
+    std::memcpy(bytes_ + 1, &header, sizeof header);
+  }
+  BITMAPINFOHEADER* get() { return reinterpret_cast<BITMAPINFOHEADER*>(bytes_ + 1); }
+  BITMAPINFOHEADER value() const {
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, bytes_ + 1, sizeof header);
+    return header;
+  }
+
+ private:
+  alignas(4) uint8_t bytes_[sizeof(BITMAPINFOHEADER) + 1];
+};
+
 void Check(FuzzInput& in) {
-  BITMAPINFOHEADER header;
-  in.Take(&header, sizeof header);
-  const BITMAPINFOHEADER asked = header;
-  if (CheckDestFormat(&header) != 1) return;
+  const auto asked = in.Next<BITMAPINFOHEADER>();
+  ClientHeader header(asked);
+  if (CheckDestFormat(header.get()) != 1) return;
   // Only the control word in biClrImportant is consumed; the rest of the client's header stays.
   BITMAPINFOHEADER expected = asked;
   if ((asked.biClrImportant & 0x80000000u) != 0) expected.biClrImportant = 0;
-  if (std::memcmp(&header, &expected, sizeof header) != 0) std::abort();
+  const BITMAPINFOHEADER kept = header.value();
+  if (std::memcmp(&kept, &expected, sizeof kept) != 0) std::abort();
 }
 
 void Describe() {
-  BITMAPINFOHEADER described{};
-  if (InitDestBIHeader(&described) != 1) std::abort();
-  BITMAPINFOHEADER again = described;
-  if (CheckDestFormat(&again) != 1) std::abort();
+  ClientHeader described(BITMAPINFOHEADER{});
+  if (InitDestBIHeader(described.get()) != 1) std::abort();
+  ClientHeader again(described.value());
+  if (CheckDestFormat(again.get()) != 1) std::abort();
 }
 
 }  // namespace
