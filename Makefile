@@ -32,14 +32,14 @@ demo: setup
 	@cmake --preset default >/dev/null && cmake --build --preset default -j $(JOBS)
 	@build/default/bin/lumocap --camera L1 --size CIF --bits 24 --frames 30 --out out --save all --format png
 
-# Each fuzzer runs over a scratch corpus under build/fuzz/corpus/, started from its committed seeds
-# and kept between runs; whatever it finds lands in build/fuzz/artifacts/.
+# Each fuzzer runs over a scratch corpus under build/fuzz/corpus/, made afresh from its committed
+# seeds every time; whatever it finds lands in build/fuzz/artifacts/.
 fuzz: setup
 	@cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j $(JOBS)
 	@for fuzzer in build/fuzz/fuzz/*; do \
 	  name=$$(basename $$fuzzer); corpus=build/fuzz/corpus/$$name; \
 	  artifacts=build/fuzz/artifacts/$$name; seeds=$$(cat build/fuzz/fuzz-seeds/$$name 2>/dev/null); \
-	  mkdir -p $$corpus $$artifacts; \
+	  rm -rf $$corpus; mkdir -p $$corpus $$artifacts; \
 	  if [ -n "$$seeds" ]; then cp -R "$$seeds"/. $$corpus/; fi; \
 	  echo "== $$fuzzer"; \
 	  $$fuzzer -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$$artifacts/ $$corpus || exit 1; \
