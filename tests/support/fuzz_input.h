@@ -29,11 +29,20 @@ class FuzzInput {
   bool empty() const { return at_ == size_; }
 
   // Fills `out` with the rest of the input, repeated, without consuming it; a fixed pattern
-  // once the input is used up.
+  // once the input is used up. Whole copies: frames are large.
   void Fill(uint8_t* out, size_t size) const {
-    const size_t rest = size_ - at_;
-    for (size_t i = 0; i < size; ++i) {
-      out[i] = rest == 0 ? static_cast<uint8_t>(i * 37) : data_[at_ + i % rest];
+    uint8_t pattern[256];
+    const uint8_t* from = data_ + at_;
+    size_t period = size_ - at_;
+    if (period == 0) {
+      for (size_t i = 0; i < sizeof pattern; ++i) pattern[i] = static_cast<uint8_t>(i * 37);
+      from = pattern;
+      period = sizeof pattern;
+    }
+    for (size_t done = 0; done < size;) {
+      const size_t n = std::min(period, size - done);
+      std::memcpy(out + done, from, n);
+      done += n;
     }
   }
 
