@@ -59,9 +59,18 @@ live: setup
 	@GST_PLUGIN_PATH=$(CURDIR)/build/default/lib/gstreamer-1.0 LUMO_USB_PACE=realtime \
 	  gst-launch-1.0 lumosrc ! videoconvert ! autovideosink
 
+# Each fuzzer runs over a scratch corpus under build/fuzz/corpus/, made afresh from its committed
+# seeds every time; whatever it finds lands in build/fuzz/artifacts/.
 fuzz: setup
 	@cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j $(JOBS)
-	@for fuzzer in build/fuzz/fuzz/*; do echo "== $$fuzzer"; $$fuzzer -max_total_time=$(FUZZ_SECONDS) || exit 1; done
+	@for fuzzer in build/fuzz/fuzz/*; do \
+	  name=$$(basename $$fuzzer); corpus=build/fuzz/corpus/$$name; \
+	  artifacts=build/fuzz/artifacts/$$name; seeds=$$(cat build/fuzz/fuzz-seeds/$$name 2>/dev/null); \
+	  rm -rf $$corpus; mkdir -p $$corpus $$artifacts; \
+	  if [ -n "$$seeds" ]; then cp -R "$$seeds"/. $$corpus/; fi; \
+	  echo "== $$fuzzer"; \
+	  $$fuzzer -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$$artifacts/ $$corpus || exit 1; \
+	done
 
 # The release build laid out under PREFIX (see cmake/Lumo.cmake); DESTDIR stages it elsewhere.
 PREFIX ?= /usr/local

@@ -55,7 +55,9 @@ set(LUMO_NO_UNDEFINED -Wl,--no-undefined)
 if(LUMO_BUILD_FUZZ)
   set(LUMO_NO_UNDEFINED)
   # Every library is instrumented, so the fuzzers see coverage inside the parsers they drive.
-  target_compile_options(lumo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  # Undefined behaviour stops the run, so the fuzzer keeps the input that led to it.
+  target_compile_options(lumo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                -fno-sanitize-recover=undefined)
   target_link_options(lumo_options INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -225,8 +227,14 @@ function(lumo_add_test name)
 endfunction()
 
 # A libFuzzer target for code that parses outside input.
+#
+#   lumo_add_fuzzer(<name> SOURCES ... [LINK ...] [DEPENDS <modules it loads at run time>]
+#                   [SEEDS <folder of committed seed inputs>])
+#
+# `make fuzz` starts each fuzzer from a scratch corpus under build/, filled from its seeds; the
+# file fuzz-seeds/<name> in the build tree names the seed folder.
 function(lumo_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;LINK;DEPENDS" ${ARGN})
   if(NOT LUMO_BUILD_FUZZ)
     return()
   endif()
@@ -235,4 +243,15 @@ function(lumo_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE lumo_options ${ARG_LINK})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  set(seeds "")
+  if(ARG_SEEDS)
+    get_filename_component(seeds ${ARG_SEEDS} ABSOLUTE)
+    if(NOT IS_DIRECTORY ${seeds})
+      message(FATAL_ERROR "lumo_add_fuzzer(${name}): no seed folder ${seeds}")
+    endif()
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-seeds/${name} "${seeds}")
 endfunction()

@@ -1,7 +1,6 @@
 // The format and source records come from the caller: whatever they hold, SetCSVideoFormat either
 // refuses them or accepts a geometry whose frames DoCS converts without reading past the raw
 // frame or writing past the picture the completed record describes.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,39 +8,11 @@
 #include <vector>
 
 #include "colour/lumoclr.h"
+#include "tests/support/fuzz_input.h"
 
 namespace {
 
 constexpr size_t kMaxFrameSamples = size_t{1} << 20;
-
-// Takes the next `size` bytes of the input, zeros once it runs out.
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  void Take(void* out, size_t size) {
-    const size_t n = std::min(size, size_ - at_);
-    std::memcpy(out, data_ + at_, n);
-    std::memset(static_cast<uint8_t*>(out) + n, 0, size - n);
-    at_ += n;
-  }
-  uint8_t Byte() {
-    uint8_t b;
-    Take(&b, 1);
-    return b;
-  }
-  // The frame's samples: the rest of the input, repeated.
-  void Fill(std::vector<uint8_t>* samples) const {
-    const size_t rest = size_ - at_;
-    for (size_t i = 0; i < samples->size(); ++i) {
-      (*samples)[i] = rest == 0 ? static_cast<uint8_t>(i * 37) : data_[at_ + i % rest];
-    }
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
 
 size_t PictureBytes(const CSVideoFormat& f) {
   const size_t stride = static_cast<size_t>(f.ActiveWidth) * f.BitCount / 8;
@@ -52,7 +23,7 @@ size_t PictureBytes(const CSVideoFormat& f) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input in(data, size);
+  lumo::fuzz::FuzzInput in(data, size);
   const uint8_t choice = in.Byte();
   const int32_t cfaType = (choice & 1) != 0 ? kCfaTypeLumaChroma : 768;
   const int frames = 1 + (choice >> 1) % 4;
@@ -76,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (samples <= kMaxFrameSamples) {
     // Exactly the sizes the interface promises, so the sanitizer sees any access beyond them.
     std::vector<uint8_t> raw(samples + 1);
-    in.Fill(&raw);
+    in.Fill(raw.data(), raw.size());
     std::vector<uint8_t> picture(PictureBytes(completed));
     for (int i = 0; i < frames; ++i) DoCS(picture.data(), raw.data());
     CSVideoSource after;
