@@ -8,6 +8,7 @@
 // integers and window handles, and for every pointer a byte whose bit 0 asks for null,
 // followed by the record when there is one (40-byte header, 36-, 48- or 30-byte 16-bit record,
 // 8-byte rectangle). A dialog's call adds one byte: bit 0 set answers it with OK, else Cancel.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -78,11 +79,9 @@ void Call(FuzzInput& in, bool& open) {
       break;
     case lumo::bridge::kGetHardwareInformation: {
       const auto size = in.Next<int16_t>();
-      // Guard to remove once the bridge refuses a negative size: it still reads one as a byte
-      // count near 64 KB, and the controller clears that much of the caller's buffer.
-      if (size < 0) break;
+      // A negative size is refused; the buffer it names is a byte long.
       const bool null = (in.Byte() & kNull) != 0;
-      std::vector<char> text(null ? 0 : static_cast<size_t>(size));
+      std::vector<char> text(null ? 0 : static_cast<size_t>(std::max<int16_t>(size, 1)));
       ENTRY(GetHardwareInformation)(null ? nullptr : text.data(), size);
       break;
     }
