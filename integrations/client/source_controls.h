@@ -47,6 +47,7 @@ struct SourceControls {
   // A shutter or gain asked of lumocap means manual exposure.
   bool ManualExposure() const { return shutter || gain; }
   bool Any() const;
+  bool operator==(const SourceControls&) const = default;
   // Each control of `later` replaces this one's.
   void Merge(const SourceControls& later);
   // The controls given, into `source`; the others keep its values.

@@ -169,20 +169,24 @@ void Request(GstLumoSrc* self, const PictureSettings& change) {
   self->props->pending.Merge(change);
 }
 
-// Settings asked for since the last frame go to the colour separation before the next one.
+// Settings asked for since the last frame go to the colour separation before the next one. They
+// stay pending until the live record holds them, so a property read in between sees them.
 void GiveSettings(GstLumoSrc* self) {
   PictureSettings change;
   {
     ObjectLock lock(self);
     if (!self->props->pending.Any()) return;
     change = self->props->pending;
-    self->props->pending = PictureSettings();
   }
   const lumo::capture::ControllerBinding& controller = self->streaming->camera->Controller();
   CSVideoSource source{};
   controller.GetCSVideoSource(&source);
   change.ApplyTo(&source);
   controller.SetCSVideoSource(&source);
+  ObjectLock lock(self);
+  self->props->live = source;
+  // Asked for again meanwhile: given before the next frame.
+  if (self->props->pending == change) self->props->pending = PictureSettings();
 }
 
 void KeepLiveSource(GstLumoSrc* self) {
@@ -496,15 +500,15 @@ GstFlowReturn Fill(GstPushSrc* push, GstBuffer* buffer) {
 
 // --- properties ---
 
-guint LiveOr(GstLumoSrc* self, const std::optional<uint16_t>& asked, uint16_t CSVideoSource::*field,
-             guint fallback) {
-  if (self->props->live) return self->props->live.value().*field;
+guint LiveOr(const std::optional<CSVideoSource>& live, const std::optional<uint16_t>& asked,
+             uint16_t CSVideoSource::*field, guint fallback) {
+  if (live) return live.value().*field;
   return asked ? *asked : fallback;
 }
 
-gint LiveOr(GstLumoSrc* self, const std::optional<int32_t>& asked, int32_t CSVideoSource::*field,
-            gint fallback) {
-  if (self->props->live) return self->props->live.value().*field;
+gint LiveOr(const std::optional<CSVideoSource>& live, const std::optional<int32_t>& asked,
+            int32_t CSVideoSource::*field, gint fallback) {
+  if (live) return live.value().*field;
   return asked ? *asked : fallback;
 }
 
@@ -568,6 +572,10 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
   GstLumoSrc* self = Self(object);
   ObjectLock lock(self);
   const Properties& p = *self->props;
+  // While streaming: what the camera runs with, changed by what was asked since the last frame,
+  // as it runs from the next one.
+  std::optional<CSVideoSource> live = p.live;
+  if (live) p.pending.ApplyTo(&*live);
   switch (id) {
     case PROP_CAMERA:
       g_value_set_int(value, p.camera);
@@ -579,42 +587,42 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
       g_value_set_enum(value, p.zoom);
       break;
     case PROP_AUTO_EXPOSURE:
-      g_value_set_boolean(value, p.live ? lumo::capture::AutoExposure(*p.live)
-                                        : p.requested.autoExposure.value_or(kDefaultAutoExposure));
+      g_value_set_boolean(value, live ? lumo::capture::AutoExposure(*live)
+                                      : p.requested.autoExposure.value_or(kDefaultAutoExposure));
       break;
     case PROP_BRIGHTNESS:
-      g_value_set_uint(value, LiveOr(self, p.requested.brightness, &CSVideoSource::Brightness,
+      g_value_set_uint(value, LiveOr(live, p.requested.brightness, &CSVideoSource::Brightness,
                                      kDefaultBrightness));
       break;
     case PROP_SHUTTER:
       g_value_set_uint(value,
-                       LiveOr(self, p.requested.shutter, &CSVideoSource::Shutter, kDefaultShutter));
+                       LiveOr(live, p.requested.shutter, &CSVideoSource::Shutter, kDefaultShutter));
       break;
     case PROP_GAIN:
-      g_value_set_uint(value, LiveOr(self, p.requested.gain, &CSVideoSource::Gain, kDefaultGain));
+      g_value_set_uint(value, LiveOr(live, p.requested.gain, &CSVideoSource::Gain, kDefaultGain));
       break;
     case PROP_AUTO_WHITE_BALANCE:
       g_value_set_boolean(value,
-                          p.live ? p.live->AutoWhiteBalance != 0
-                                 : p.requested.autoWhiteBalance.value_or(kDefaultAutoWhiteBalance));
+                          live ? live->AutoWhiteBalance != 0
+                               : p.requested.autoWhiteBalance.value_or(kDefaultAutoWhiteBalance));
       break;
     case PROP_RED:
-      g_value_set_int(value, LiveOr(self, p.requested.red, &CSVideoSource::Red, 0));
+      g_value_set_int(value, LiveOr(live, p.requested.red, &CSVideoSource::Red, 0));
       break;
     case PROP_GREEN:
-      g_value_set_int(value, LiveOr(self, p.requested.green, &CSVideoSource::Green, 0));
+      g_value_set_int(value, LiveOr(live, p.requested.green, &CSVideoSource::Green, 0));
       break;
     case PROP_BLUE:
-      g_value_set_int(value, LiveOr(self, p.requested.blue, &CSVideoSource::Blue, 0));
+      g_value_set_int(value, LiveOr(live, p.requested.blue, &CSVideoSource::Blue, 0));
       break;
     case PROP_GAMMA:
       g_value_set_uint(value,
-                       LiveOr(self, p.requested.gamma, &CSVideoSource::Gamma, kDefaultGamma));
+                       LiveOr(live, p.requested.gamma, &CSVideoSource::Gamma, kDefaultGamma));
       break;
     case PROP_SHARPNESS:
       g_value_set_enum(
-          value, p.live ? p.live->Sharpness
-                        : p.requested.sharpness.value_or(static_cast<gint>(Sharpness::kStandard)));
+          value, live ? live->Sharpness
+                      : p.requested.sharpness.value_or(static_cast<gint>(Sharpness::kStandard)));
       break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);

@@ -121,7 +121,12 @@ TEST_F(LumosrcHarness, TheColourBalanceBrightnessSetsTheExposureTarget) {
   auto* brightness = GST_COLOR_BALANCE_CHANNEL(channels->data);
   EXPECT_STREQ(brightness->label, "BRIGHTNESS");
   gst_color_balance_set_value(balance, brightness, 90);
-  PullNewFrames(h.get(), 2);
+  // The change reaches the colour separation before the next frame is captured; the harness may
+  // still hold frames captured before it.
+  constexpr int kQueuedFramesAtMost = 300;
+  for (int i = 0; i < kQueuedFramesAtMost && CurrentSource().IrisMode != 2; ++i) {
+    PullNewFrames(h.get(), 1);
+  }
   EXPECT_EQ(gst_color_balance_get_value(balance, brightness), 90);
   EXPECT_EQ(CurrentSource().IrisMode, 2) << "automatic, towards the brightness";
   EXPECT_EQ(CurrentSource().Brightness, 90);
