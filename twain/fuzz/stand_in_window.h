@@ -15,6 +15,9 @@ class StandInWindow final : public SourceWindow {
   void Destroy() override;
   HWND handle() const override { return window_; }
   void RestoreIdleLook() override {}
+  // No camera behind it: an unattended acquisition cannot start.
+  bool AcquireWithoutUser() override { return false; }
+  void StopAcquiring() override {}
   void SetProgressRange(int low, int high) override;
   void SetProgressPosition(int position) override;
 
