@@ -180,8 +180,8 @@ class RowPacker {
   RegisterGamma registers_;
 };
 
-// With gamma lookups in registers, rows are packed 2 kLanes pixels at a time.
-constexpr int32_t kPackVectors = RegisterGamma::kAvailable ? 2 : 1;
+// With gamma lookups in registers, rows are packed 64 pixels at a time.
+constexpr int32_t kPackVectors = RegisterGamma::kAvailable ? 64 / kLanes : 1;
 
 // A set whose lookups in registers cannot hold this table leaves the frame to one that packs
 // from the tables; nullptr when this set takes it.
@@ -197,9 +197,9 @@ const KernelSet* TablePackingSet(const GammaPacking* packing) {
 template <typename G = RegisterGamma>
 void PackGrayRow(const int16_t* indices, int32_t count, uint8_t* row, const RowPacker& packer) {
   if constexpr (G::kAvailable) {
-    const G& registers = packer.registers();
-    ForEachSpan<2 * kLanes>(count, [&](int32_t i) {
-      StoreWords(row + i, registers.Bytes(Load(indices + i), Load(indices + i + kLanes)));
+    const G& g = packer.registers();
+    ForEachSpan<G::kPixels>(count, [&](int32_t i) {
+      g.StoreGray(row + i, g.Bytes(indices + i, indices + i + G::kPixels / 2));
     });
   } else {
     PackGray(indices, count, row, packer.packing());
@@ -286,9 +286,12 @@ class RowWriter {
   void Finish(int32_t count) const {
     if constexpr (G::kAvailable && !kWords) {
       const ChannelRows& rows = store_.even;
-      ForEachSpan<2 * kLanes>(count, [&](int32_t i) {
-        const Channels bytes = BytesOf(rows, i, rows, i + kLanes);
-        Registers().template StoreBgr24<false>(row_ + 3 * i, bytes.blue, bytes.green, bytes.red);
+      const G& g = packer_.registers();
+      ForEachSpan<G::kPixels>(count, [&](int32_t i) {
+        const int32_t j = i + G::kPixels / 2;
+        g.template StoreBgr24<false>(row_ + 3 * i, g.Bytes(rows.blue + i, rows.blue + j),
+                                     g.Bytes(rows.green + i, rows.green + j),
+                                     g.Bytes(rows.red + i, rows.red + j));
       });
     } else if constexpr (!kWords) {
       PackBgr24Blocks<false>(store_.pixelIndices, count, row_, packer_.packing());
@@ -310,9 +313,13 @@ class RowWriter {
   // After PutPairs over `pairs` pairs.
   void FinishPairs(int32_t pairs) const {
     if constexpr (G::kAvailable && !kWords) {
-      ForEachVector(pairs, [&](int32_t i) {
-        const Channels bytes = BytesOf(store_.even, i, store_.odd, i);
-        Registers().template StoreBgr24<true>(row_ + 6 * i, bytes.blue, bytes.green, bytes.red);
+      const ChannelRows& even = store_.even;
+      const ChannelRows& odd = store_.odd;
+      const G& g = packer_.registers();
+      ForEachSpan<G::kPixels / 2>(pairs, [&](int32_t i) {
+        g.template StoreBgr24<true>(row_ + 6 * i, g.Bytes(even.blue + i, odd.blue + i),
+                                    g.Bytes(even.green + i, odd.green + i),
+                                    g.Bytes(even.red + i, odd.red + i));
       });
     } else if constexpr (!kWords) {
       PackBgr24Blocks<true>(store_.pixelIndices, 2 * pairs, row_, packer_.packing());
@@ -333,14 +340,6 @@ class RowWriter {
   }
 
  private:
-  const G& Registers() const { return packer_.registers(); }
-  // The gamma bytes of kLanes pixels of `a` from `i` on, then of kLanes of `b` from `j` on.
-  Channels BytesOf(const ChannelRows& a, int32_t i, const ChannelRows& b, int32_t j) const {
-    const G& g = Registers();
-    return {g.Bytes(Load(a.blue + i), Load(b.blue + j)),
-            g.Bytes(Load(a.green + i), Load(b.green + j)),
-            g.Bytes(Load(a.red + i), Load(b.red + j))};
-  }
   static Channels IndicesOf(const Channels& values) {
     return {ToIndex(values.blue), ToIndex(values.green), ToIndex(values.red)};
   }
@@ -628,7 +627,7 @@ KERNEL_ROW void LumaChromaFast(const LumaChromaJob& job, const RowPacker& packer
 // The block kernels work on whole 2x2 blocks and at least one vector of them.
 bool FitsBlockVectors(const FrameView& f) {
   const int32_t n = f.right - f.left;
-  return n % 2 == 0 && (f.bottom - f.top) % 2 == 0 && n / 2 >= kLanes;
+  return n % 2 == 0 && (f.bottom - f.top) % 2 == 0 && n / 2 >= kLanes && n >= kPackVectors * kLanes;
 }
 
 // 16-bit output also needs the five-bit gamma to be countable.

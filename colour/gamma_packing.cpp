@@ -50,8 +50,7 @@ void GammaPacking::Build(const uint8_t* gammaCentre) {
       if (rise == 1) mask |= 1u << offset;
     }
     unitBase[segment] = gray[start];
-    unitStepsLow[segment] = static_cast<uint8_t>(mask);
-    unitStepsHigh[segment] = static_cast<uint8_t>(mask >> 8);
+    unitSteps[segment] = static_cast<uint8_t>(mask);
   }
 }
 
