@@ -252,7 +252,7 @@ void PackBgr24Blocks(const uint8_t* blocks, int32_t count, uint8_t* row, const G
 // One output row of 16-bit pixels (kWords) or 24-bit ones, a vector of pixels at a time from each
 // channel value. The indices wait in a line store until Finish packs them, so the packing's
 // constants stay in registers in a loop of their own. With gamma lookups in registers (G), 24-bit
-// rows keep channel rows too; 16-bit rows are counted faster than three lookups.
+// rows keep channel rows too.
 template <bool kWords, typename G = RegisterGamma>
 class RowWriter {
   static constexpr bool kChannelRows = kWords || G::kAvailable;
@@ -284,14 +284,11 @@ class RowWriter {
   }
   // After Put over `count` pixels.
   void Finish(int32_t count) const {
-    if constexpr (G::kAvailable && !kWords) {
+    if constexpr (G::kAvailable) {
       const ChannelRows& rows = store_.even;
-      const G& g = packer_.registers();
       ForEachSpan<G::kPixels>(count, [&](int32_t i) {
         const int32_t j = i + G::kPixels / 2;
-        g.template StoreBgr24<false>(row_ + 3 * i, g.Bytes(rows.blue + i, rows.blue + j),
-                                     g.Bytes(rows.green + i, rows.green + j),
-                                     g.Bytes(rows.red + i, rows.red + j));
+        StoreBytes<false>(i, rows, i, rows, j);
       });
     } else if constexpr (!kWords) {
       PackBgr24Blocks<false>(store_.pixelIndices, count, row_, packer_.packing());
@@ -312,15 +309,9 @@ class RowWriter {
   }
   // After PutPairs over `pairs` pairs.
   void FinishPairs(int32_t pairs) const {
-    if constexpr (G::kAvailable && !kWords) {
-      const ChannelRows& even = store_.even;
-      const ChannelRows& odd = store_.odd;
-      const G& g = packer_.registers();
-      ForEachSpan<G::kPixels / 2>(pairs, [&](int32_t i) {
-        g.template StoreBgr24<true>(row_ + 6 * i, g.Bytes(even.blue + i, odd.blue + i),
-                                    g.Bytes(even.green + i, odd.green + i),
-                                    g.Bytes(even.red + i, odd.red + i));
-      });
+    if constexpr (G::kAvailable) {
+      ForEachSpan<G::kPixels / 2>(
+          pairs, [&](int32_t i) { StoreBytes<true>(2 * i, store_.even, i, store_.odd, i); });
     } else if constexpr (!kWords) {
       PackBgr24Blocks<true>(store_.pixelIndices, 2 * pairs, row_, packer_.packing());
     } else {
@@ -340,6 +331,21 @@ class RowWriter {
   }
 
  private:
+  // With lookups in registers: G::kPixels pixels from `pixel` on, their indices half from `a` at
+  // `i`, half from `b` at `j`.
+  template <bool kPairs>
+  void StoreBytes(int32_t pixel, const ChannelRows& a, int32_t i, const ChannelRows& b,
+                  int32_t j) const {
+    const G& g = packer_.registers();
+    const auto blue = g.Bytes(a.blue + i, b.blue + j);
+    const auto green = g.Bytes(a.green + i, b.green + j);
+    const auto red = g.Bytes(a.red + i, b.red + j);
+    if constexpr (kWords) {
+      g.template StoreWords<kPairs>(row_ + 2 * pixel, blue, green, red);
+    } else {
+      g.template StoreBgr24<kPairs>(row_ + 3 * pixel, blue, green, red);
+    }
+  }
   static Channels IndicesOf(const Channels& values) {
     return {ToIndex(values.blue), ToIndex(values.green), ToIndex(values.red)};
   }
@@ -643,8 +649,9 @@ void LumaChroma(const LumaChromaJob& job) {
   const FrameView& f = job.frame;
   const int32_t n = f.right - f.left;
   const bool fast = IsFastFormat(job.colorFormat);
-  // STILL rows of 16-bit pixels are packed two vectors at a time.
-  const int32_t rowVectors = IsColour24(job.colorFormat) ? kPackVectors : 2;
+  // STILL rows of 16-bit pixels are packed at least two vectors at a time.
+  const int32_t rowVectors =
+      IsColour24(job.colorFormat) ? kPackVectors : (kPackVectors > 2 ? kPackVectors : 2);
   const bool fits = FitsLumaChromaLanes(job) && FitsPacking(job.packing, job.colorFormat) &&
                     (fast ? FitsBlockVectors(f) : n % 2 == 0 && n >= rowVectors * kLanes);
   if (!fits) {

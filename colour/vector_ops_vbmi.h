@@ -44,6 +44,18 @@ Bgr24Chunk Bgr24ChunkOf(bool pairs, int32_t chunk) {
   return c;
 }
 
+// The bytes of 32 words from a vector of low bytes (the first table) and one of high bytes.
+Wide WordsOf(bool pairs, int32_t half) {
+  return BytePattern([&](int32_t j) {
+    return BytePosition(pairs, kWideBytes / 2 * half + j / 2) + (j % 2) * kWideBytes;
+  });
+}
+
+Wide Splat8(uint8_t value) { return _mm512_set1_epi8(static_cast<char>(value)); }
+Wide Splat16(int16_t value) { return _mm512_set1_epi16(value); }
+// Bits of x where the mask is set, of y elsewhere.
+Wide Select(Wide mask, Wide x, Wide y) { return _mm512_ternarylogic_epi32(mask, x, y, 0xCA); }
+
 class RegisterGamma {
  public:
   static constexpr bool kAvailable = true;
@@ -60,7 +72,9 @@ class RegisterGamma {
         upTo_(BytePattern([](int32_t j) { return (2 << j % kUnitSegmentWidth) - 1; })),
         lowBytes_(BytePattern([](int32_t j) { return 2 * j; })),
         bgr24_{Bgr24ChunkOf(false, 0), Bgr24ChunkOf(false, 1), Bgr24ChunkOf(false, 2)},
-        bgr24Pairs_{Bgr24ChunkOf(true, 0), Bgr24ChunkOf(true, 1), Bgr24ChunkOf(true, 2)} {}
+        bgr24Pairs_{Bgr24ChunkOf(true, 0), Bgr24ChunkOf(true, 1), Bgr24ChunkOf(true, 2)},
+        words_{WordsOf(false, 0), WordsOf(false, 1)},
+        wordPairs_{WordsOf(true, 0), WordsOf(true, 1)} {}
 
   // The gamma values of 32 indices 0..1023 from `a` and 32 from `b`, as bytes in that order.
   Wide Bytes(const int16_t* a, const int16_t* b) const {
@@ -88,6 +102,21 @@ class RegisterGamma {
   }
   void StoreGray(uint8_t* at, Wide gray) const { _mm512_storeu_si512(at, gray); }
 
+  // 64 pixels of 5-5-5 words from their channels' bytes; bit 15 keeps what the destination held.
+  template <bool kPairs>
+  void StoreWords(uint8_t* at, Wide blue, Wide green, Wide red) const {
+    // Low bytes: blue's top five bits, green's next three; high bytes: green's top two, red's
+    // top five. The 16-bit shifts carry bits across bytes only where the selects drop them.
+    const Wide low = Select(Splat8(0x1F), _mm512_srli_epi16(blue, 3), _mm512_slli_epi16(green, 2));
+    const Wide high = Select(Splat8(0x7C), _mm512_srli_epi16(red, 1), _mm512_srli_epi16(green, 6));
+    const Wide* words = kPairs ? wordPairs_ : words_;
+    for (int32_t w = 0; w < 2; ++w) {
+      uint8_t* const p = at + kWideBytes * w;
+      _mm512_storeu_si512(p, Select(Splat16(0x7FFF), _mm512_permutex2var_epi8(low, words[w], high),
+                                    _mm512_loadu_si512(p)));
+    }
+  }
+
  private:
   Wide base_[2];
   Wide steps_[2];
@@ -95,4 +124,6 @@ class RegisterGamma {
   Wide lowBytes_;  // the low byte of each 16-bit lane of two vectors
   Bgr24Chunk bgr24_[3];
   Bgr24Chunk bgr24Pairs_[3];
+  Wide words_[2];  // pixels 0..31 and 32..63: each one's low byte, then its high byte
+  Wide wordPairs_[2];
 };
