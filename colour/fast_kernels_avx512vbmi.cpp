@@ -1,5 +1,7 @@
-// The fast kernels for processors with AVX-512 VBMI and BITALG as well: the AVX-512 kernels with
-// the gamma lookups held in registers (vector_ops_vbmi.h) instead of packed from tables.
+// The fast kernels for processors with AVX-512 VBMI and BITALG as well: thirty-two 16-bit lanes,
+// and the gamma lookups held in registers (vector_ops_vbmi.h) instead of packed from tables. The
+// processors that have these instructions keep their clock and their vector ports for 512-bit
+// code far better than the first AVX-512 family, for which the avx512 set stays 256 bits wide.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -28,7 +30,7 @@
 namespace lumo::colour {
 namespace {
 
-#include "colour/vector_ops_256.h"
+#include "colour/vector_ops_512.h"
 // Gamma lookups in registers.
 #include "colour/vector_ops_vbmi.h"
 // The kernels, written on those operations.
