@@ -5,6 +5,10 @@
 using Vec = __m512i;
 constexpr int32_t kLanes = 32;
 
+// Every 32-bit lane, for the zero-masked forms used where the unmasked ones make the compiler
+// warn about their filler.
+constexpr __mmask16 kAllLanes = 0xFFFF;
+
 Vec Zero() { return _mm512_setzero_si512(); }
 // Clears the upper halves of the registers, which SSE code that runs next would otherwise merge
 // into on every instruction.
@@ -24,10 +28,10 @@ Vec LoadWords(const uint8_t* p) { return _mm512_loadu_si512(p); }
 void StoreWords(uint8_t* p, Vec v) { _mm512_storeu_si512(p, v); }
 Vec Load(const int16_t* p) { return _mm512_loadu_si512(p); }
 void Store(int16_t* p, Vec v) { _mm512_storeu_si512(p, v); }
-// A 16-byte shuffle table, in every 128-bit quarter. (The zero-masked forms here only keep the
-// compiler from warning about the unmasked forms' filler.)
+// A 16-byte shuffle table, in every 128-bit quarter.
 Vec LoadTable(const uint8_t* p) {
-  return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  return _mm512_maskz_broadcast_i32x4(kAllLanes,
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 // Bytes of `table` chosen by the bytes of `selector` (within each 128-bit quarter).
 Vec Shuffle(Vec table, Vec selector) { return _mm512_shuffle_epi8(table, selector); }
@@ -88,7 +92,8 @@ template <int kShift>
 Vec MultiplyAdd(const Pairs& x, Vec f, const Pairs& y, Vec g) {
   const Vec low = _mm512_add_epi32(_mm512_madd_epi16(x.low, f), _mm512_madd_epi16(y.low, g));
   const Vec high = _mm512_add_epi32(_mm512_madd_epi16(x.high, f), _mm512_madd_epi16(y.high, g));
-  return _mm512_packs_epi32(_mm512_srai_epi32(low, kShift), _mm512_srai_epi32(high, kShift));
+  return _mm512_packs_epi32(_mm512_maskz_srai_epi32(kAllLanes, low, kShift),
+                            _mm512_maskz_srai_epi32(kAllLanes, high, kShift));
 }
 
 // Lanes of `even` and `odd` interleaved: the first kLanes results, then the next kLanes.
