@@ -1,9 +1,11 @@
 // The fast kernels, included once per instruction set (fast_kernels_ssse3.cpp, _avx2.cpp,
-// _avx512.cpp) inside that file's anonymous namespace, after the file has defined its vector type
-// Vec of kLanes 16-bit lanes and the operations on it (vector_ops_256.h for the last two).
+// _avx512.cpp, _avx512vbmi.cpp) inside that file's anonymous namespace, after the file has defined
+// its vector type Vec of kLanes 16-bit lanes and the operations on it (vector_ops_256.h,
+// vector_ops_512.h) and its RegisterGamma (table_gamma.h, vector_ops_vbmi.h).
 //
 // Each output row is computed a vector at a time into clamped gamma indices in a line store, then
-// packed: 24-bit and grey rows by table loads (row_packing.h), 16-bit rows in vector registers.
+// packed: with gamma lookups in registers, every row in registers; otherwise 24-bit and grey rows
+// by table loads (row_packing.h) and 16-bit rows counted in vector registers.
 // Every value is the reference's integer expression on 16-bit lanes; where a product needs more,
 // it is formed in 32 bits and saturated back, which keeps the gamma result because the gamma
 // table is flat beyond its ends and the edge terms added afterwards are far smaller than the
@@ -180,7 +182,8 @@ class RowPacker {
   RegisterGamma registers_;
 };
 
-// With gamma lookups in registers, rows are packed 64 pixels at a time.
+// Vectors of pixels a 24-bit or grey row is packed by at a time: with gamma lookups in registers,
+// 64 pixels (a pair of blocks' worth for the 2x2 kernels, whose vectors already cover it).
 constexpr int32_t kPackVectors = RegisterGamma::kAvailable ? 64 / kLanes : 1;
 
 // A set whose lookups in registers cannot hold this table leaves the frame to one that packs
@@ -633,7 +636,7 @@ KERNEL_ROW void LumaChromaFast(const LumaChromaJob& job, const RowPacker& packer
 // The block kernels work on whole 2x2 blocks and at least one vector of them.
 bool FitsBlockVectors(const FrameView& f) {
   const int32_t n = f.right - f.left;
-  return n % 2 == 0 && (f.bottom - f.top) % 2 == 0 && n / 2 >= kLanes && n >= kPackVectors * kLanes;
+  return n % 2 == 0 && (f.bottom - f.top) % 2 == 0 && n / 2 >= kLanes;
 }
 
 // 16-bit output also needs the five-bit gamma to be countable.
@@ -649,9 +652,8 @@ void LumaChroma(const LumaChromaJob& job) {
   const FrameView& f = job.frame;
   const int32_t n = f.right - f.left;
   const bool fast = IsFastFormat(job.colorFormat);
-  // STILL rows of 16-bit pixels are packed at least two vectors at a time.
-  const int32_t rowVectors =
-      IsColour24(job.colorFormat) ? kPackVectors : (kPackVectors > 2 ? kPackVectors : 2);
+  // STILL rows of 16-bit pixels are packed two vectors at a time.
+  const int32_t rowVectors = IsColour24(job.colorFormat) ? kPackVectors : 2;
   const bool fits = FitsLumaChromaLanes(job) && FitsPacking(job.packing, job.colorFormat) &&
                     (fast ? FitsBlockVectors(f) : n % 2 == 0 && n >= rowVectors * kLanes);
   if (!fits) {
