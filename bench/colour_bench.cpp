@@ -1,27 +1,39 @@
 // DoCS for every engine and format on the 660 x 482 and 338 x 242 rows, with the reference and
-// the fast kernels, and (when OpenCV is there) OpenCV's bilinear Bayer conversion of the same
-// 640 x 480 picture on one thread. Prints the ratios at the end, of each benchmark's fastest
-// single call: on a shared machine more repetitions (--benchmark_repetitions=N) give it more
-// chances to meet a quiet moment. Each fast benchmark of the 660 x 482 row also times OpenCV's
-// conversion between its own calls, and its ratio is taken against that: the clock of a shared
-// machine can change by half within seconds, so only calls made in the same seconds compare.
+// the fast kernels, against peers that turn the same 640 x 480 Bayer picture into 24-bit colour on
+// one thread: OpenCV's bilinear conversion, the same followed by a gamma cv::LUT, libv4lconvert's
+// Bayer to RGB24, and a memcpy of the 24-bit output. Prints the ratios at the end, of each
+// benchmark's fastest single call: on a shared machine more repetitions
+// (--benchmark_repetitions=N) give it more chances to meet a quiet moment. Each fast benchmark of
+// the 660 x 482 row also times every peer between its own calls, and its ratios are taken against
+// those: the clock of a shared machine can change by half within seconds, so only calls made in
+// the same seconds compare. LUMO_COLOUR_KERNELS, when set, names the set the fast runs use.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "colour/kernel_jobs.h"
 #include "colour/lumoclr.h"
 
 #if defined(LUMO_BENCH_OPENCV)
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#endif
+#if defined(LUMO_BENCH_V4LCONVERT)
+#include <libv4l-plugin.h>
+#include <libv4lconvert.h>
+#include <linux/videodev2.h>
 #endif
 
 namespace {
@@ -74,14 +86,27 @@ uint16_t BitsOf(uint16_t colorFormat) {
   return colorFormat == 5 ? 24 : 8;
 }
 
-constexpr const char* kOpenCvName = "OpenCV/BayerGR2BGR/640x480";
+constexpr const char* kOpenCvName = "OpenCV";
+constexpr const char* kOpenCvWithGammaName = "OpenCV+LUT";
+constexpr int32_t kPeerWidth = 640;
+constexpr int32_t kPeerHeight = 480;
+
+// A peer's conversion of the same picture, timed beside ours.
+struct Peer {
+  const char* name;
+  void (*call)();
+};
+std::vector<Peer>& Peers() {
+  static std::vector<Peer> peers;
+  return peers;
+}
 
 // Fastest single calls in microseconds, the figures the summary compares. On a shared machine a
 // repetition's mean carries whatever else ran meanwhile; the fastest call is the code's own speed,
-// and OpenCV's is taken the same way.
+// and the peers' are taken the same way.
 struct Timings {
   double fastest = 1e300;
-  double fastestPartner = 1e300;  // OpenCV's, timed between this benchmark's calls
+  std::vector<double> fastestPeers;  // each peer's, timed between this benchmark's calls
 };
 std::map<std::string, Timings>& AllTimings() {
   static std::map<std::string, Timings> timings;
@@ -97,52 +122,148 @@ double MicrosecondsOf(Call call) {
       .count();
 }
 
-using Partner = void (*)();
 // Long enough for a block's later calls to find their data in the caches, short enough (a few
 // milliseconds) for the clock to stay put.
 constexpr int kBlockCalls = 8;
 
-// Times each call for the benchmark's figures; with a partner, also a block of partner calls
+// Times each call for the benchmark's figures; with `withPeers`, also a block of each peer's calls
 // after every kBlockCalls calls, which the benchmark's figures leave out.
 template <typename Call>
 void TimeCalls(benchmark::State& state, const std::string& name, Call call,
-               Partner partner = nullptr) {
+               bool withPeers = false) {
   Timings& timings = AllTimings()[name];
+  const std::vector<Peer>& peers = Peers();
+  if (withPeers) timings.fastestPeers.resize(peers.size(), 1e300);
   int calls = 0;
   for (auto _ : state) {
     const double took = MicrosecondsOf(call);
     state.SetIterationTime(took * 1e-6);
     timings.fastest = std::min(timings.fastest, took);
-    if (partner != nullptr && ++calls % kBlockCalls == 0) {
-      for (int i = 0; i < kBlockCalls; ++i) {
-        timings.fastestPartner = std::min(timings.fastestPartner, MicrosecondsOf(partner));
+    if (withPeers && ++calls % kBlockCalls == 0) {
+      for (size_t p = 0; p < peers.size(); ++p) {
+        for (int i = 0; i < kBlockCalls; ++i) {
+          timings.fastestPeers[p] =
+              std::min(timings.fastestPeers[p], MicrosecondsOf(peers[p].call));
+        }
       }
     }
   }
 }
 
-#if defined(LUMO_BENCH_OPENCV)
-// OpenCV's bilinear conversion of a 640 x 480 frame on one thread.
-void OpenCvBayerToBgr() {
-  static const std::vector<uint8_t> raw = TestFrame(640, 480);
-  static const cv::Mat bayer(480, 640, CV_8UC1, const_cast<uint8_t*>(raw.data()));
-  static cv::Mat bgr;
-  cv::cvtColor(bayer, bgr, cv::COLOR_BayerGR2BGR);
+const std::vector<uint8_t>& PeerFrame() {
+  static const std::vector<uint8_t> raw = TestFrame(kPeerWidth, kPeerHeight);
+  return raw;
+}
+std::vector<uint8_t>& PeerOutput() {
+  static std::vector<uint8_t> out(static_cast<size_t>(kPeerWidth) * kPeerHeight * 3);
+  return out;
 }
 
-void BM_OpenCvBayerToBgr(benchmark::State& state) {
-  TimeCalls(state, kOpenCvName, OpenCvBayerToBgr);
-  state.SetItemsProcessed(state.iterations() * 640 * 480);
+void MemcpyOutput() {
+  static const std::vector<uint8_t> source(PeerOutput().size(), 1);
+  std::memcpy(PeerOutput().data(), source.data(), source.size());
 }
-constexpr Partner kOpenCv = OpenCvBayerToBgr;
-#else
-constexpr Partner kOpenCv = nullptr;
+
+#if defined(LUMO_BENCH_OPENCV)
+const cv::Mat& OpenCvBayer() {
+  static const cv::Mat bayer(kPeerHeight, kPeerWidth, CV_8UC1,
+                             const_cast<uint8_t*>(PeerFrame().data()));
+  return bayer;
+}
+
+// OpenCV's bilinear conversion of a 640 x 480 frame.
+void OpenCvBayerToBgr() {
+  static cv::Mat bgr;
+  cv::cvtColor(OpenCvBayer(), bgr, cv::COLOR_BayerGR2BGR);
+}
+
+// The same, then gamma 1.8 through a byte table: the whole job of our 24-bit formats.
+void OpenCvBayerToBgrWithGamma() {
+  static const cv::Mat table = [] {
+    cv::Mat t(1, 256, CV_8UC1);
+    for (int i = 0; i < 256; ++i) {
+      t.at<uint8_t>(i) = static_cast<uint8_t>(255.0 * std::pow(i / 255.0, 1 / 1.8));
+    }
+    return t;
+  }();
+  static cv::Mat bgr;
+  static cv::Mat corrected;
+  cv::cvtColor(OpenCvBayer(), bgr, cv::COLOR_BayerGR2BGR);
+  cv::LUT(bgr, table, corrected);
+}
 #endif
 
+#if defined(LUMO_BENCH_V4LCONVERT)
+// A capture device that answers only what it is (the converter refuses to start without that),
+// so the converter does the plain conversion it is asked for.
+int StubIoctl(void*, int, unsigned long request, void* arg) {
+  if (request == VIDIOC_QUERYCAP) {
+    v4l2_capability* capability = static_cast<v4l2_capability*>(arg);
+    *capability = {};
+    std::strcpy(reinterpret_cast<char*>(capability->driver), "stub");
+    capability->capabilities = V4L2_CAP_VIDEO_CAPTURE;
+    capability->device_caps = V4L2_CAP_VIDEO_CAPTURE;
+    return 0;
+  }
+  errno = EINVAL;
+  return -1;
+}
+ssize_t RefusingRead(void*, int, void*, size_t) {
+  errno = EINVAL;
+  return -1;
+}
+ssize_t RefusingWrite(void*, int, const void*, size_t) {
+  errno = EINVAL;
+  return -1;
+}
+
+v4l2_format V4lFormat(uint32_t pixelFormat, uint32_t bytesPerLine) {
+  v4l2_format f{};
+  f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  f.fmt.pix.width = kPeerWidth;
+  f.fmt.pix.height = kPeerHeight;
+  f.fmt.pix.pixelformat = pixelFormat;
+  f.fmt.pix.field = V4L2_FIELD_NONE;
+  f.fmt.pix.bytesperline = bytesPerLine;
+  f.fmt.pix.sizeimage = bytesPerLine * kPeerHeight;
+  return f;
+}
+
+// libv4lconvert's Bayer to RGB24 of a 640 x 480 frame.
+void V4lConvertBayerToRgb() {
+  static libv4l_dev_ops ops = [] {
+    libv4l_dev_ops o{};
+    o.ioctl = StubIoctl;
+    o.read = RefusingRead;
+    o.write = RefusingWrite;
+    return o;
+  }();
+  static v4lconvert_data* const converter = v4lconvert_create_with_dev_ops(-1, nullptr, &ops);
+  static const v4l2_format source = V4lFormat(V4L2_PIX_FMT_SGRBG8, kPeerWidth);
+  static const v4l2_format dest = V4lFormat(V4L2_PIX_FMT_RGB24, kPeerWidth * 3);
+  std::vector<uint8_t>& out = PeerOutput();
+  v4lconvert_convert(converter, &source, &dest, const_cast<uint8_t*>(PeerFrame().data()),
+                     static_cast<int>(PeerFrame().size()), out.data(),
+                     static_cast<int>(out.size()));
+}
+#endif
+
+void BM_Peer(benchmark::State& state, const Peer& peer) {
+  TimeCalls(state, peer.name, peer.call);
+  state.SetItemsProcessed(state.iterations() * kPeerWidth * kPeerHeight);
+}
+
+// Set by LUMO_COLOUR_KERNELS when the program starts: the set the fast runs use, or empty for the
+// one the dispatch chooses.
+std::string& ForcedKernels() {
+  static std::string forced;
+  return forced;
+}
+
 void BM_DoCS(benchmark::State& state, const std::string& name, int32_t cfaType, uint16_t format,
-             int32_t width, int32_t height, int32_t margin, const char* kernels, Partner partner) {
+             int32_t width, int32_t height, int32_t margin, const char* kernels, bool withPeers) {
   const Exports& cs = Library();
-  setenv("LUMO_COLOUR_KERNELS", kernels, 1);
+  setenv("LUMO_COLOUR_KERNELS", *kernels ? kernels : ForcedKernels().c_str(), 1);
   cs.InitCS(cfaType);
   CSVideoFormat f{};
   f.FrameWidth = width;
@@ -169,7 +290,7 @@ void BM_DoCS(benchmark::State& state, const std::string& name, int32_t cfaType, 
   const std::vector<uint8_t> raw = TestFrame(width, height);
   std::vector<uint8_t> dest(static_cast<size_t>(f.ActiveWidth) * 3 * height);
   TimeCalls(
-      state, name, [&] { benchmark::DoNotOptimize(cs.DoCS(dest.data(), raw.data())); }, partner);
+      state, name, [&] { benchmark::DoNotOptimize(cs.DoCS(dest.data(), raw.data())); }, withPeers);
   cs.ReleaseCS();
   unsetenv("LUMO_COLOUR_KERNELS");
   state.SetItemsProcessed(state.iterations() * f.ActiveWidth * f.ActiveHeight);
@@ -189,76 +310,118 @@ std::string Name(int32_t cfaType, uint16_t format, const Row& row, const char* k
          (*kernels ? kernels : "fast");
 }
 
-// The most fast / OpenCV may be on the 660 x 482 row: every luma/chroma format 1.5, the Bayer
-// 24-bit formats 1.5 (FAST) and 2.0 (STILL); 0 where there is none.
-double TargetRatio(int32_t cfaType, uint16_t format) {
-  if (cfaType == 512) return 1.5;
-  if (format == 3) return 1.5;
-  if (format == 4) return 2.0;
-  return 0;
+// The most our fastest call may take on the 660 x 482 row, as a ratio to OpenCV's bilinear
+// conversion, and for 24-bit output to the same with the gamma table; 0 where there is none.
+double TargetAgainstOpenCv(int32_t cfaType, uint16_t format) {
+  const bool bayer = cfaType != 512;
+  if (format == 3) return bayer ? 1.3 : 1.4;
+  if (format == 4) return bayer ? 1.6 : 1.8;
+  return format == 5 ? 0 : 1.2;
+}
+double TargetAgainstOpenCvWithGamma(uint16_t format) {
+  return format == 3 || format == 4 ? 0.5 : 0;
+}
+
+std::string ProcessorModel() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line)) {
+    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+  }
+  return "unknown";
 }
 
 void PrintSummary() {
   const auto& t = AllTimings();
-  const auto opencv = t.find(kOpenCvName);
+  const std::vector<Peer>& peers = Peers();
+  const std::string& forced = ForcedKernels();
+  std::printf("\nProcessor: %s\nKernel set: %s\n", ProcessorModel().c_str(),
+              forced.empty()
+                  ? (std::string(lumo::colour::FastKernels().name) + " (dispatch)").c_str()
+                  : (forced + " (LUMO_COLOUR_KERNELS)").c_str());
   std::printf(
-      "\nFastest single calls (OpenCV's: timed between the fast calls)\n"
-      "%-30s %12s %12s %8s %12s %11s %8s\n",
-      "engine/format/row", "reference", "fast", "ref/fast", "OpenCV", "fast/OpenCV", "target");
-  for (int32_t cfaType : {512, 768}) {
+      "\nFastest single calls of the 660x482 row (640x480 picture) and ours / each peer's,\n"
+      "the peers timed between our calls:\n%-22s %10s %10s",
+      "engine/format", "reference", "fast");
+  for (const Peer& peer : peers) std::printf(" %14s", peer.name);
+  std::printf("  targets\n");
+  for (int32_t cfaType : {768, 512}) {
     for (uint16_t format = 0; format <= 8; ++format) {
-      for (const Row& row : kRows) {
-        const auto ref = t.find(Name(cfaType, format, row, "reference"));
-        const auto fast = t.find(Name(cfaType, format, row, ""));
-        if (fast == t.end()) continue;
-        const Timings& f = fast->second;
-        std::printf("cfa%-4d format %d %4dx%-4d    ", cfaType, format, row.width, row.height);
-        if (ref != t.end()) {
-          std::printf("%10.1f us %10.1f us %8.2f", ref->second.fastest, f.fastest,
-                      ref->second.fastest / f.fastest);
-        } else {
-          std::printf("%13s %10.1f us %8s", "-", f.fastest, "-");
-        }
-        if (f.fastestPartner < 1e300) {
-          const double ratio = f.fastest / f.fastestPartner;
-          std::printf(" %9.1f us %11.2f", f.fastestPartner, ratio);
-          const double target = TargetRatio(cfaType, format);
-          if (target > 0) std::printf(" %5.1f %s", target, ratio <= target ? "met" : "MISSED");
-        }
-        std::printf("\n");
+      const Row& row = kRows[0];
+      const auto ref = t.find(Name(cfaType, format, row, "reference"));
+      const auto fast = t.find(Name(cfaType, format, row, ""));
+      if (fast == t.end()) continue;
+      const Timings& f = fast->second;
+      std::printf("%-12s format %d ", cfaType == 512 ? "luma/chroma" : "Bayer", format);
+      if (ref != t.end()) {
+        std::printf("%7.1f us", ref->second.fastest);
+      } else {
+        std::printf("%10s", "-");
       }
+      std::printf(" %7.1f us", f.fastest);
+      for (size_t p = 0; p < peers.size(); ++p) {
+        if (p < f.fastestPeers.size()) {
+          std::printf(" %14.2f", f.fastest / f.fastestPeers[p]);
+        } else {
+          std::printf(" %14s", "-");
+        }
+      }
+      for (size_t p = 0; p < peers.size() && p < f.fastestPeers.size(); ++p) {
+        const bool withGamma = std::strcmp(peers[p].name, kOpenCvWithGammaName) == 0;
+        const bool plain = std::strcmp(peers[p].name, kOpenCvName) == 0;
+        const double target = withGamma ? TargetAgainstOpenCvWithGamma(format)
+                              : plain   ? TargetAgainstOpenCv(cfaType, format)
+                                        : 0;
+        if (target > 0) {
+          const double ratio = f.fastest / f.fastestPeers[p];
+          std::printf("  %s <= %.1f %s", withGamma ? "+LUT" : "OpenCV", target,
+                      ratio <= target ? "met" : "MISSED");
+        }
+      }
+      std::printf("\n");
     }
   }
-  if (opencv != t.end()) {
-    std::printf("OpenCV bilinear Bayer to BGR 640x480 on its own: %.1f us\n",
-                opencv->second.fastest);
+  std::printf("Peers on their own:");
+  for (const Peer& peer : peers) {
+    const auto own = t.find(peer.name);
+    if (own != t.end()) std::printf("  %s %.1f us", peer.name, own->second.fastest);
   }
+  std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* forced = std::getenv("LUMO_COLOUR_KERNELS")) ForcedKernels() = forced;
+#if defined(LUMO_BENCH_OPENCV)
+  cv::setNumThreads(1);
+  Peers().push_back({kOpenCvName, OpenCvBayerToBgr});
+  Peers().push_back({kOpenCvWithGammaName, OpenCvBayerToBgrWithGamma});
+#endif
+#if defined(LUMO_BENCH_V4LCONVERT)
+  Peers().push_back({"v4lconvert", V4lConvertBayerToRgb});
+#endif
+  Peers().push_back({"memcpy", MemcpyOutput});
   for (int32_t cfaType : {512, 768}) {
     for (uint16_t format = 0; format <= 8; ++format) {
       for (const Row& row : kRows) {
         for (const char* kernels : kKernels) {
           const std::string name = Name(cfaType, format, row, kernels);
-          // The summary compares the fast path of the large row with OpenCV.
-          const Partner partner = (*kernels == 0 && row.width == 660) ? kOpenCv : nullptr;
+          // The summary compares the fast path of the large row with the peers.
+          const bool withPeers = *kernels == 0 && row.width == 660;
           benchmark::RegisterBenchmark(name.c_str(), BM_DoCS, name, cfaType, format, row.width,
-                                       row.height, row.margin, kernels, partner)
+                                       row.height, row.margin, kernels, withPeers)
               ->UseManualTime()
               ->Unit(benchmark::kMicrosecond);
         }
       }
     }
   }
-#if defined(LUMO_BENCH_OPENCV)
-  cv::setNumThreads(1);
-  benchmark::RegisterBenchmark(kOpenCvName, BM_OpenCvBayerToBgr)
-      ->UseManualTime()
-      ->Unit(benchmark::kMicrosecond);
-#endif
+  for (const Peer& peer : Peers()) {
+    benchmark::RegisterBenchmark((std::string("Peer/") + peer.name).c_str(), BM_Peer, peer)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   PrintSummary();

@@ -9,5 +9,6 @@ namespace lumo::colour {
 const KernelSet& Ssse3Kernels();
 const KernelSet& Avx2Kernels();
 const KernelSet& Avx512Kernels();
+const KernelSet& Avx512VbmiKernels();
 
 }  // namespace lumo::colour

@@ -24,6 +24,8 @@ namespace lumo::colour {
 namespace {
 
 #include "colour/vector_ops_256.h"
+// Rows packed from the gamma tables.
+#include "colour/table_gamma.h"
 // The kernels, written on those operations.
 #include "colour/fast_kernels_impl.h"
 

@@ -1,9 +1,11 @@
 // The fast kernels, included once per instruction set (fast_kernels_ssse3.cpp, _avx2.cpp,
-// _avx512.cpp) inside that file's anonymous namespace, after the file has defined its vector type
-// Vec of kLanes 16-bit lanes and the operations on it (vector_ops_256.h for the last two).
+// _avx512.cpp, _avx512vbmi.cpp) inside that file's anonymous namespace, after the file has defined
+// its vector type Vec of kLanes 16-bit lanes and the operations on it (vector_ops_256.h,
+// vector_ops_512.h) and its RegisterGamma (table_gamma.h, vector_ops_vbmi.h).
 //
 // Each output row is computed a vector at a time into clamped gamma indices in a line store, then
-// packed: 24-bit and grey rows by table loads (row_packing.h), 16-bit rows in vector registers.
+// packed: with gamma lookups in registers, every row in registers; otherwise 24-bit and grey rows
+// by table loads (row_packing.h) and 16-bit rows counted in vector registers.
 // Every value is the reference's integer expression on 16-bit lanes; where a product needs more,
 // it is formed in 32 bits and saturated back, which keeps the gamma result because the gamma
 // table is flat beyond its ends and the edge terms added afterwards are far smaller than the
@@ -145,8 +147,9 @@ void StoreWordsKeepingTopBit(uint8_t* at, Vec words) {
 class RowPacker {
  public:
   explicit RowPacker(const GammaPacking& packing)
-      : packing_(packing), fiveBits_(FiveBitGammaOf(packing)) {}
+      : packing_(packing), fiveBits_(FiveBitGammaOf(packing)), registers_(packing) {}
   const GammaPacking& packing() const { return packing_; }
+  const RegisterGamma& registers() const { return registers_; }
   // Calls `body` with the table's step count as a compile-time constant (a
   // std::integral_constant), so the words are counted with no compare for a step no segment has.
   template <typename Body>
@@ -176,7 +179,35 @@ class RowPacker {
 
   const GammaPacking& packing_;
   FiveBitGamma fiveBits_;
+  RegisterGamma registers_;
 };
+
+// Vectors of pixels a 24-bit or grey row is packed by at a time: with gamma lookups in registers,
+// 64 pixels (a pair of blocks' worth for the 2x2 kernels, whose vectors already cover it).
+constexpr int32_t kPackVectors = RegisterGamma::kAvailable ? 64 / kLanes : 1;
+
+// A set whose lookups in registers cannot hold this table leaves the frame to one that packs
+// from the tables; nullptr when this set takes it.
+template <typename G = RegisterGamma>
+const KernelSet* TablePackingSet(const GammaPacking* packing) {
+  if constexpr (G::kAvailable) {
+    if (packing != nullptr && !G::Fits(*packing)) return &G::Fallback();
+  }
+  return nullptr;
+}
+
+// A grey row from its clamped indices.
+template <typename G = RegisterGamma>
+void PackGrayRow(const int16_t* indices, int32_t count, uint8_t* row, const RowPacker& packer) {
+  if constexpr (G::kAvailable) {
+    const G& g = packer.registers();
+    ForEachSpan<G::kPixels>(count, [&](int32_t i) {
+      g.StoreGray(row + i, g.Bytes(indices + i, indices + i + G::kPixels / 2));
+    });
+  } else {
+    PackGray(indices, count, row, packer.packing());
+  }
+}
 
 // Where the 24-bit indices of pixel j of a block lie: a block holds the pixels of one vector, or
 // of one vector of pairs as the even-column pixels' vector and then the odd-column pixels'.
@@ -223,16 +254,19 @@ void PackBgr24Blocks(const uint8_t* blocks, int32_t count, uint8_t* row, const G
 
 // One output row of 16-bit pixels (kWords) or 24-bit ones, a vector of pixels at a time from each
 // channel value. The indices wait in a line store until Finish packs them, so the packing's
-// constants stay in registers in a loop of their own.
-template <bool kWords>
+// constants stay in registers in a loop of their own. With gamma lookups in registers (G), 24-bit
+// rows keep channel rows too.
+template <bool kWords, typename G = RegisterGamma>
 class RowWriter {
+  static constexpr bool kChannelRows = kWords || G::kAvailable;
+
  public:
   RowWriter(const RowPacker& packer, const RowStore& store, uint8_t* row)
       : packer_(packer), store_(store), row_(row) {}
   // kLanes pixels from `pixel` on.
   void Put(int32_t pixel, const Channels& values) const {
     const Channels index = IndicesOf(values);
-    if constexpr (kWords) {
+    if constexpr (kChannelRows) {
       StoreChannels(store_.even, pixel, index);
     } else {
       StorePixelIndices(BlockOf(pixel, kLanes), index.blue, index.green, index.red);
@@ -242,7 +276,7 @@ class RowWriter {
   void PutPairs(int32_t pair, const Channels& even, const Channels& odd) const {
     const Channels evenIndex = IndicesOf(even);
     const Channels oddIndex = IndicesOf(odd);
-    if constexpr (kWords) {
+    if constexpr (kChannelRows) {
       StoreChannels(store_.even, pair, evenIndex);
       StoreChannels(store_.odd, pair, oddIndex);
     } else {
@@ -253,7 +287,13 @@ class RowWriter {
   }
   // After Put over `count` pixels.
   void Finish(int32_t count) const {
-    if constexpr (!kWords) {
+    if constexpr (G::kAvailable) {
+      const ChannelRows& rows = store_.even;
+      ForEachSpan<G::kPixels>(count, [&](int32_t i) {
+        const int32_t j = i + G::kPixels / 2;
+        StoreBytes<false>(i, rows, i, rows, j);
+      });
+    } else if constexpr (!kWords) {
       PackBgr24Blocks<false>(store_.pixelIndices, count, row_, packer_.packing());
     } else {
       // Two vectors at a time (count >= 2 kLanes): the second from kLanes pixels on.
@@ -272,7 +312,10 @@ class RowWriter {
   }
   // After PutPairs over `pairs` pairs.
   void FinishPairs(int32_t pairs) const {
-    if constexpr (!kWords) {
+    if constexpr (G::kAvailable) {
+      ForEachSpan<G::kPixels / 2>(
+          pairs, [&](int32_t i) { StoreBytes<true>(2 * i, store_.even, i, store_.odd, i); });
+    } else if constexpr (!kWords) {
       PackBgr24Blocks<true>(store_.pixelIndices, 2 * pairs, row_, packer_.packing());
     } else {
       packer_.WithStepCount([&](auto steps) {
@@ -291,6 +334,21 @@ class RowWriter {
   }
 
  private:
+  // With lookups in registers: G::kPixels pixels from `pixel` on, their indices half from `a` at
+  // `i`, half from `b` at `j`.
+  template <bool kPairs>
+  void StoreBytes(int32_t pixel, const ChannelRows& a, int32_t i, const ChannelRows& b,
+                  int32_t j) const {
+    const G& g = packer_.registers();
+    const auto blue = g.Bytes(a.blue + i, b.blue + j);
+    const auto green = g.Bytes(a.green + i, b.green + j);
+    const auto red = g.Bytes(a.red + i, b.red + j);
+    if constexpr (kWords) {
+      g.template StoreWords<kPairs>(row_ + 2 * pixel, blue, green, red);
+    } else {
+      g.template StoreBgr24<kPairs>(row_ + 3 * pixel, blue, green, red);
+    }
+  }
   static Channels IndicesOf(const Channels& values) {
     return {ToIndex(values.blue), ToIndex(values.green), ToIndex(values.red)};
   }
@@ -589,12 +647,13 @@ bool FitsPacking(const GammaPacking* packing, int32_t colorFormat) {
 
 void LumaChroma(const LumaChromaJob& job) {
   const VectorCodeScope scope;
+  if (const KernelSet* other = TablePackingSet(job.packing)) return other->lumaChroma(job);
   if (!IsColourFormat(job.colorFormat)) return;
   const FrameView& f = job.frame;
   const int32_t n = f.right - f.left;
   const bool fast = IsFastFormat(job.colorFormat);
   // STILL rows of 16-bit pixels are packed two vectors at a time.
-  const int32_t rowVectors = IsColour24(job.colorFormat) ? 1 : 2;
+  const int32_t rowVectors = IsColour24(job.colorFormat) ? kPackVectors : 2;
   const bool fits = FitsLumaChromaLanes(job) && FitsPacking(job.packing, job.colorFormat) &&
                     (fast ? FitsBlockVectors(f) : n % 2 == 0 && n >= rowVectors * kLanes);
   if (!fits) {
@@ -755,6 +814,7 @@ bool FitsMatrixLanes(const int32_t (&matrix)[9]) {
 
 void Bayer(const BayerJob& job) {
   const VectorCodeScope scope;
+  if (const KernelSet* other = TablePackingSet(job.packing)) return other->bayer(job);
   if (!IsColourFormat(job.colorFormat)) return;
   const FrameView& f = job.frame;
   const bool fast = IsFastFormat(job.colorFormat);
@@ -776,12 +836,14 @@ void Bayer(const BayerJob& job) {
 
 bool FitsGrayVectors(const GrayJob& job) {
   const int32_t n = job.frame.right - job.frame.left;
-  return n % 2 == 0 && n >= kLanes && IsBlackLevelInRange(job.frame.blk8) && job.sharpness >= 0 &&
-         job.sharpness <= 2 && job.packing != nullptr && job.packing->flatBeyondEnds;
+  return n % 2 == 0 && n >= kPackVectors * kLanes && IsBlackLevelInRange(job.frame.blk8) &&
+         job.sharpness >= 0 && job.sharpness <= 2 && job.packing != nullptr &&
+         job.packing->flatBeyondEnds;
 }
 
 KERNEL_ROW void LumaChromaGray(const GrayJob& job) {
   const VectorCodeScope scope;
+  if (const KernelSet* other = TablePackingSet(job.packing)) return other->lumaChromaGray(job);
   if (!FitsGrayVectors(job)) {
     ReferenceKernels().lumaChromaGray(job);
     return;
@@ -789,6 +851,7 @@ KERNEL_ROW void LumaChromaGray(const GrayJob& job) {
   const FrameView& f = job.frame;
   LineStores stores(job.workspace, f.width);
   int16_t* indices = stores.TakeNarrow();
+  const RowPacker packer(*job.packing);
   const int32_t n = f.right - f.left;
   const Vec edgeScale = EdgeScale(job.sharpness);
   const Vec black = Splat(static_cast<int16_t>(f.blk8 >> 2));
@@ -812,12 +875,13 @@ KERNEL_ROW void LumaChromaGray(const GrayJob& job) {
         Store(indices + i, ToIndex(Add(ShiftLeft<1>(Sub(pair, black)), edge)));
       }
     });
-    if (variant != 6 && variant != 7) PackGray(indices, n, row, *job.packing);
+    if (variant != 6 && variant != 7) PackGrayRow(indices, n, row, packer);
   }
 }
 
 KERNEL_ROW void BayerGray(const GrayJob& job) {
   const VectorCodeScope scope;
+  if (const KernelSet* other = TablePackingSet(job.packing)) return other->bayerGray(job);
   if (!FitsGrayVectors(job)) {
     ReferenceKernels().bayerGray(job);
     return;
@@ -825,6 +889,7 @@ KERNEL_ROW void BayerGray(const GrayJob& job) {
   const FrameView& f = job.frame;
   LineStores stores(job.workspace, f.width);
   int16_t* indices = stores.TakeNarrow();
+  const RowPacker packer(*job.packing);
   const int32_t n = f.right - f.left;
   const Vec black = Splat(static_cast<int16_t>(f.blk8 >> 1));
   for (int32_t k = f.top; k < f.bottom; ++k) {
@@ -847,6 +912,6 @@ KERNEL_ROW void BayerGray(const GrayJob& job) {
       const Vec value = Xor(otherValue, And(Xor(greenValue, otherValue), green));
       Store(indices + i, ToIndex(Sub(value, black)));
     });
-    PackGray(indices, n, DestRow(job.dest, f, k), *job.packing);
+    PackGrayRow(indices, n, DestRow(job.dest, f, k), packer);
   }
 }

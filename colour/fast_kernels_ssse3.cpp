@@ -128,6 +128,9 @@ void StorePixelIndices(uint8_t* p, Vec blue, Vec green, Vec red) {
 // Where StorePixelIndices leaves pixel p (0 .. kLanes - 1), in eight-byte slots.
 constexpr int32_t PixelSlot(int32_t p) { return p; }
 
+// Rows packed from the gamma tables.
+#include "colour/table_gamma.h"
+// The kernels, written on those operations.
 #include "colour/fast_kernels_impl.h"
 
 }  // namespace

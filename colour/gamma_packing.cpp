@@ -40,6 +40,18 @@ void GammaPacking::Build(const uint8_t* gammaCentre) {
     fiveBitStepCount = std::max(fiveBitStepCount, steps);
     for (; steps < kFiveBitStepsPerSegment; ++steps) fiveBitSteps[steps][segment] = 127;
   }
+  unitStepped = true;
+  for (int32_t segment = 0; segment < kUnitSegments; ++segment) {
+    const int32_t start = segment * kUnitSegmentWidth;
+    uint32_t mask = 0;
+    for (int32_t offset = 1; offset < kUnitSegmentWidth; ++offset) {
+      const int32_t rise = gray[start + offset] - gray[start + offset - 1];
+      if (rise != 0 && rise != 1) unitStepped = false;
+      if (rise == 1) mask |= 1u << offset;
+    }
+    unitBase[segment] = gray[start];
+    unitSteps[segment] = static_cast<uint8_t>(mask);
+  }
 }
 
 }  // namespace lumo::colour

@@ -6,14 +6,14 @@ namespace lumo::colour {
 
 const KernelSet* const* AvailableKernelSets(size_t* count) {
   static const KernelSet* const kSets[] = {&ReferenceKernels(), &Ssse3Kernels(), &Avx2Kernels(),
-                                           &Avx512Kernels()};
+                                           &Avx512Kernels(), &Avx512VbmiKernels()};
 #if defined(__x86_64__) || defined(__i386__)
   // Each set's processors have the instruction sets of the ones before it.
   static const size_t kCount = [] {
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
         __builtin_cpu_supports("bmi2")) {
-      return 4;
+      return __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bitalg") ? 5 : 4;
     }
     if (__builtin_cpu_supports("avx2")) return 3;
     return __builtin_cpu_supports("ssse3") ? 2 : 1;

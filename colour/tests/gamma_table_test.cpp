@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "colour/cs_gamma_table.h"
 
 namespace lumo::colour {
@@ -60,6 +62,48 @@ TEST(GammaTable, FiveBitSegmentsGiveTheTopBitsForTheGammasOnOffer) {
     for (int32_t entry = 0; entry < kPackEntries; ++entry) {
       ASSERT_EQ(FiveBitsFromSegments(p, entry), p.gray[entry] >> 3) << gamma << " at " << entry;
     }
+  }
+}
+
+// The unit segments, read as the register lookups read them: the base plus the count of the
+// step mask's bits up to the offset.
+int UnitSegmentsValue(const GammaPacking& p, int32_t entry) {
+  const int32_t segment = entry / kUnitSegmentWidth;
+  const int32_t offset = entry % kUnitSegmentWidth;
+  const uint32_t upTo = (2u << offset) - 1;
+  return p.unitBase[segment] + std::popcount(static_cast<uint32_t>(p.unitSteps[segment] & upTo));
+}
+
+// Every Gamma the record can hold, every entry: where the segments claim to hold the table they
+// give its every byte, and they hold it for every gamma whose table never rises by two.
+TEST(GammaTable, UnitSegmentsGiveEveryEntryForEveryGamma) {
+  CSGammaTable table;
+  for (uint32_t gamma = 0; gamma <= 0xFFFF; ++gamma) {
+    table.Build(static_cast<uint16_t>(gamma));
+    const GammaPacking& p = table.packing();
+    bool risesByOne = true;
+    for (int32_t entry = 1; entry < kPackEntries; ++entry) {
+      const int rise = table(entry) - table(entry - 1);
+      if (rise != 0 && rise != 1) risesByOne = false;
+    }
+    ASSERT_EQ(p.unitStepped, risesByOne) << gamma;
+    if (!p.unitStepped) continue;
+    for (int32_t entry = 0; entry < kPackEntries; ++entry) {
+      ASSERT_EQ(UnitSegmentsValue(p, entry), table(entry)) << gamma << " at " << entry;
+    }
+  }
+}
+
+TEST(GammaTable, UnitSegmentsHoldTheGammasOnOffer) {
+  CSGammaTable table;
+  for (uint16_t gamma : {0, 4, 10, 14, 18, 22, 28}) {
+    table.Build(gamma);
+    EXPECT_TRUE(table.packing().unitStepped) << gamma;
+  }
+  // Steeper ends rise by two somewhere; those tables are packed from the tables.
+  for (uint16_t gamma : {1, 3, 29, 40, 65535}) {
+    table.Build(gamma);
+    EXPECT_FALSE(table.packing().unitStepped) << gamma;
   }
 }
 

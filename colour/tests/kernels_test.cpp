@@ -3,6 +3,7 @@
 #include <cpuid.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -193,9 +194,46 @@ TEST(Kernels, GreyMatchesTheReference) {
   }
 }
 
+// Every gamma index a grey pixel can reach, through every gamma table near the ones on offer (the
+// sets with lookups in registers take some of them and leave the others): bands of three lines
+// of one sample value 0..255 put 4 x value less the black level on the bands' middle lines.
+TEST(Kernels, GreyMatchesTheReferenceOnEveryIndexForEveryGamma) {
+  std::mt19937 rng(17);
+  constexpr int32_t kWidth = 64;
+  constexpr int32_t kBands = 256;
+  Scene scene;
+  const int32_t width = kWidth + 4;
+  const int32_t height = 3 * kBands + 2;
+  scene.raw.resize(static_cast<size_t>(width) * height);
+  for (int32_t k = 0; k < height; ++k) {
+    const uint8_t value = static_cast<uint8_t>(std::min((k - 1) / 3, kBands - 1));
+    std::fill_n(scene.raw.begin() + static_cast<ptrdiff_t>(k) * width, width, value);
+  }
+  scene.destStride = kWidth;
+  scene.destRows = 3 * kBands;
+  std::vector<int32_t> workspace(FastWorkspaceEntries(width));
+  CSGammaTable gamma;
+  for (uint16_t g = 0; g <= 40; ++g) {
+    gamma.Build(g);
+    // Black levels 0, 2, 4, 6 take 0..3 off the index, so every index 0..1020 is met.
+    for (int32_t blk8 = 0; blk8 <= 6; blk8 += 2) {
+      scene.frame = {scene.raw.data(), width, height, 2, 2 + kWidth, 1, 1 + 3 * kBands, 0, blk8};
+      const GrayJob job{scene.frame,
+                        {},
+                        gamma.Centre(),
+                        &gamma.packing(),
+                        0,
+                        0,
+                        {workspace.data(), workspace.size()}};
+      ExpectSameBytesOf(rng, scene, job, &KernelSet::bayerGray, "Bayer grey over every index");
+    }
+  }
+}
+
 // Picture widths around the vector lengths of every set (8 and 16 lanes, in pixels and in 2x2
-// blocks): the narrowest a vector path takes, tails that overlap the vector before, widths only
-// the plain path takes, and rows of several whole vectors with and without an overlapping tail.
+// blocks, and rows packed 64 pixels at a time): the narrowest a vector path takes, tails that
+// overlap the vector before, widths only the plain path takes, and rows of several whole vectors
+// with and without an overlapping tail.
 constexpr int32_t kEdgeWidths[] = {4,  6,  8,  10, 14, 16, 18, 22, 28, 30,
                                    32, 34, 36, 46, 62, 64, 66, 96, 98, 130};
 
