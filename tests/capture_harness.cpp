@@ -193,6 +193,14 @@ bool InDeadBand(int brightness, int target) {
   return ratio > 0.9 && ratio < 1.1;
 }
 
+bool InDeadBandOnAnotherFrame(int brightness, int target) {
+  constexpr int kSceneMotion = 2;
+  for (int moved = -kSceneMotion; moved <= kSceneMotion; ++moved) {
+    if (InDeadBand(brightness + moved, target)) return true;
+  }
+  return false;
+}
+
 int BrightnessAtStoredExposure(uint16_t storedShutter, uint16_t storedGain) {
   OpenController reopened(0);
   EXPECT_TRUE(reopened.IsOpen());

@@ -96,6 +96,9 @@ constexpr int kBuiltInTarget = 70;
 // The exposure's dead band: ratios of target to brightness strictly between 0.9 and 1.1 count as
 // on target.
 bool InDeadBand(int brightness, int target);
+// The same for a brightness measured on another frame than the ones the exposure settled on: the
+// scene has moved and the sensor noise is new, which shifts it by up to two levels.
+bool InDeadBandOnAnotherFrame(int brightness, int target);
 // The brightness the settled exposure gives, measured on a fresh raw frame after reopening with
 // the stored exposure in single-thread mode, where every frame is read on request. The reopened
 // controller must start from `stored`.

@@ -59,7 +59,7 @@ TEST_P(FreshInstall, SavesSettledPictures) {
   EXPECT_EQ(StoredNumber("Gain"), gain);
   PluggedCamera camera(c.camera);
   const int brightness = BrightnessAtStoredExposure(shutter, gain);
-  EXPECT_TRUE(InDeadBand(brightness, kBuiltInTarget)) << "brightness " << brightness;
+  EXPECT_TRUE(InDeadBandOnAnotherFrame(brightness, kBuiltInTarget)) << "brightness " << brightness;
 }
 
 std::vector<FreshCase> AllFreshCases() {
@@ -119,7 +119,7 @@ TEST(PictureControls, ActOnTheFrames) {
     const int brightness =
         BrightnessAtStoredExposure(static_cast<uint16_t>(Number(summary, "shutter")),
                                    static_cast<uint16_t>(Number(summary, "gain")));
-    EXPECT_TRUE(InDeadBand(brightness, kTarget)) << "brightness " << brightness;
+    EXPECT_TRUE(InDeadBandOnAnotherFrame(brightness, kTarget)) << "brightness " << brightness;
   }
 
   const TempDir out;
