@@ -33,6 +33,13 @@ class CaptureTest : public TransportTest {
   }
 };
 
+// What the reader compares to keep a ready frame: the window and the frame's geometry.
+bool SameGeometry(const CSVideoFormat& a, const CSVideoFormat& b) {
+  return a.SensorLeft == b.SensorLeft && a.SensorTop == b.SensorTop &&
+         a.FrameWidth == b.FrameWidth && a.FrameHeight == b.FrameHeight &&
+         a.RightMargin == b.RightMargin;
+}
+
 // Trailing bytes the reader copies behind the image.
 uint32_t CopiedTrailer(int profile) { return profile <= 2 ? 1 : 16; }
 
@@ -96,11 +103,17 @@ TEST_F(CaptureTest, EveryRowOfEveryProfileArrivesThroughTheReader) {
       SCOPED_TRACE("row " + std::to_string(row));
       const CSVideoFormat format = Row(row);
       const uint32_t image = ImageBytes(format);
-      // A frame of this row is ready once the reader delivered one after the first request.
-      Capture(format);
-      const uint32_t delivered = driver().FramesDelivered();
-      ASSERT_TRUE(driver().WaitForFramesDelivered(delivered + 1, 5000));
+      // The reader is idle here, holding a frame of the row before. A request of another
+      // geometry drops it and lends this buffer, into which a frame the reader begins within
+      // that millisecond comes; either way the reader then reads exactly one frame ahead.
       ClearFrame();
+      const uint32_t before = driver().FramesDelivered();
+      Capture(format);
+      const bool lent = (row == 0 || !SameGeometry(format, Row(row - 1))) &&
+                        driver().FrameIn(frame_.data(), image) != 0;
+      ASSERT_TRUE(driver().WaitForFramesDelivered(before + (lent ? 2 : 1), 5000));
+      ClearFrame();
+      const uint32_t consumed = driver().FramesDelivered();
       EXPECT_EQ(Capture(format), 0);
       EXPECT_NE(driver().FrameIn(frame_.data(), image), 0u);
       // The trailing area as far as the reads reached it.
@@ -108,6 +121,8 @@ TEST_F(CaptureTest, EveryRowOfEveryProfileArrivesThroughTheReader) {
       const uint32_t readEnd = (image + 1022) / 1023 * 1023;
       for (uint32_t i = image; i < std::min(copied, readEnd); ++i) ASSERT_EQ(frame_[i], 0x5A) << i;
       EXPECT_EQ(frame_[copied], kUntouched) << "copied past the trailing area";
+      // The slot emptied, the reader reads one more and is idle again.
+      ASSERT_TRUE(driver().WaitForFramesDelivered(consumed + 1, 5000));
     }
     transport_.Close();
   }
