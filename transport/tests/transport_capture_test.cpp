@@ -19,13 +19,24 @@ namespace {
 
 class CaptureTest : public TransportTest {
  protected:
+  // The first request of a window, to an idle reader: it lends this buffer, into which a frame
+  // the reader begins within that millisecond comes, and the reader then reads one frame ahead.
+  // Returns once that frame is ready; counted from before the request, neither is missed.
+  void RequestAndAwaitFrameAhead(const CSVideoFormat& format, int32_t shutter = 200,
+                                 int32_t gain = 1000) {
+    ClearFrame();
+    const uint32_t before = driver().FramesDelivered();
+    Capture(format, shutter, gain);
+    const bool lent = driver().FrameIn(frame_.data(), ImageBytes(format)) != 0;
+    ASSERT_TRUE(driver().WaitForFramesDelivered(before + (lent ? 2 : 1), 5000));
+  }
+
   // Opens `profile` with the reader, lets it deliver a frame of its first row, takes that frame
   // and holds the reader inside the read of the next one.
   void HoldTheReaderInARead(int profile) {
     OpenProfile(profile, true);
     const CSVideoFormat format = Row(0);
-    Capture(format);
-    ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+    ASSERT_NO_FATAL_FAILURE(RequestAndAwaitFrameAhead(format));
     driver().HoldReads(true);
     Capture(format);
     ASSERT_TRUE(driver().WaitForHeldRead(5000));
@@ -154,23 +165,26 @@ TEST_F(CaptureTest, GeometryChangeDropsTheReadyFrameAndExposureChangeKeepsIt) {
   const CSVideoFormat large = Row(0);
   const CSVideoFormat small = Row(1);
 
-  Capture(large);
-  ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+  ASSERT_NO_FATAL_FAILURE(RequestAndAwaitFrameAhead(large));
   ClearFrame();
+  uint32_t before = driver().FramesDelivered();
   Capture(large, 350, 2000);  // other shutter and gain, same window: the ready frame is taken
   const uint32_t ready = driver().FrameIn(frame_.data(), ImageBytes(large));
   EXPECT_NE(ready, 0u);
   EXPECT_EQ(frame_[ImageBytes(large) + 16], kUntouched);
 
-  ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+  // The slot emptied, the reader reads one more ahead.
+  ASSERT_TRUE(driver().WaitForFramesDelivered(before + 1, 5000));
   ClearFrame();
+  before = driver().FramesDelivered();
   Capture(small);  // a ready frame of the old window must not be handed out
   EXPECT_EQ(driver().FrameIn(frame_.data(), ImageBytes(large)), 0u);
-  if (frame_[0] != kUntouched) {
+  const bool lent = frame_[0] != kUntouched;
+  if (lent) {
     EXPECT_NE(driver().FrameIn(frame_.data(), ImageBytes(small)), 0u) << "only a frame lent";
   }
   // The next capture command carries the new window.
-  ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+  ASSERT_TRUE(driver().WaitForFramesDelivered(before + (lent ? 2 : 1), 5000));
   const std::vector<TransportCommand> writes = driver().Writes();
   EXPECT_EQ(writes.back().EndColumn, 340);
   EXPECT_EQ(writes.back().EndLine, 242);
@@ -218,8 +232,7 @@ TEST_F(CaptureTest, KeyByteBehindTheReadersBufferIsReadInTheCallersThread) {
 
 TEST_F(CaptureTest, ReaderSendsTheRequestedExposure) {
   OpenProfile(3, true);
-  Capture(Row(0), 200, 1800);
-  ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+  ASSERT_NO_FATAL_FAILURE(RequestAndAwaitFrameAhead(Row(0), 200, 1800));
   const TransportCommand command = driver().Writes().back();
   EXPECT_EQ(command.Shutter, 368);
   EXPECT_EQ(command.Gain, 96);
@@ -272,8 +285,7 @@ TEST_F(CaptureTest, ReaderHandlesTheKeyToo) {
   SetUsb("key disable", 0);
   OpenProfile(3, true);
   driver().PressKey(0x01);
-  Capture(Row(0));
-  ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+  ASSERT_NO_FATAL_FAILURE(RequestAndAwaitFrameAhead(Row(0)));
   transport_.Close();
   EXPECT_EQ(driver().KeyResets(), 1);
 }
@@ -316,8 +328,7 @@ TEST_F(CaptureTest, TimingLineInTheCallersThread) {
 TEST_F(CaptureTest, TimingLineFromTheReader) {
   SetUsb("show key state", 1);
   OpenProfile(4, true);
-  Capture(Row(0));
-  ASSERT_TRUE(driver().WaitForFramesDelivered(driver().FramesDelivered() + 1, 5000));
+  ASSERT_NO_FATAL_FAILURE(RequestAndAwaitFrameAhead(Row(0)));
   Capture(Row(0));  // waits for the reader to finish that frame
   char line[kTimingLineSize];
   ASSERT_EQ(transport_.SystemInformation(kGetTimingLine, line), 1);
