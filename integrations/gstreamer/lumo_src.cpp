@@ -512,7 +512,7 @@ gint LiveOr(const std::optional<CSVideoSource>& live, const std::optional<int32_
   return asked ? *asked : fallback;
 }
 
-void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
   GstLumoSrc* self = Self(object);
   PictureSettings change;
   switch (id) {
@@ -562,13 +562,13 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
       change.sharpness = g_value_get_enum(value);
       break;
     default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
       return;
   }
   Request(self, change);
 }
 
-void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
   GstLumoSrc* self = Self(object);
   ObjectLock lock(self);
   const Properties& p = *self->props;
@@ -625,7 +625,7 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
                       : p.requested.sharpness.value_or(static_cast<gint>(Sharpness::kStandard)));
       break;
     default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
       break;
   }
 }
