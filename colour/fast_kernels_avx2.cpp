@@ -24,8 +24,8 @@ namespace lumo::colour {
 namespace {
 
 #include "colour/vector_ops_256.h"
-// Rows packed from the gamma tables.
-#include "colour/table_gamma.h"
+// Grey rows looked up in registers, colour rows packed from the gamma tables.
+#include "colour/shuffle_gamma.h"
 // The kernels, written on those operations.
 #include "colour/fast_kernels_impl.h"
 

@@ -1,11 +1,12 @@
 // The fast kernels, included once per instruction set (fast_kernels_ssse3.cpp, _avx2.cpp,
 // _avx512.cpp, _avx512vbmi.cpp) inside that file's anonymous namespace, after the file has defined
 // its vector type Vec of kLanes 16-bit lanes and the operations on it (vector_ops_256.h,
-// vector_ops_512.h) and its RegisterGamma (table_gamma.h, vector_ops_vbmi.h).
+// vector_ops_512.h) and its RegisterGamma (table_gamma.h, shuffle_gamma.h, vector_ops_vbmi.h).
 //
 // Each output row is computed a vector at a time into clamped gamma indices in a line store, then
-// packed: with gamma lookups in registers, every row in registers; otherwise 24-bit and grey rows
-// by table loads (row_packing.h) and 16-bit rows counted in vector registers.
+// packed: with gamma lookups in registers, every row in registers; otherwise grey rows by byte
+// shuffles where the set has them, 24-bit and other grey rows by table loads (row_packing.h) and
+// 16-bit rows counted in vector registers.
 // Every value is the reference's integer expression on 16-bit lanes; where a product needs more,
 // it is formed in 32 bits and saturated back, which keeps the gamma result because the gamma
 // table is flat beyond its ends and the edge terms added afterwards are far smaller than the
@@ -199,14 +200,16 @@ const KernelSet* TablePackingSet(const GammaPacking* packing) {
 // A grey row from its clamped indices.
 template <typename G = RegisterGamma>
 void PackGrayRow(const int16_t* indices, int32_t count, uint8_t* row, const RowPacker& packer) {
-  if constexpr (G::kAvailable) {
+  if constexpr (G::kGrayAvailable) {
     const G& g = packer.registers();
-    ForEachSpan<G::kPixels>(count, [&](int32_t i) {
-      g.StoreGray(row + i, g.Bytes(indices + i, indices + i + G::kPixels / 2));
-    });
-  } else {
-    PackGray(indices, count, row, packer.packing());
+    if (g.HoldsTable() && count >= G::kPixels) {
+      ForEachSpan<G::kPixels>(count, [&](int32_t i) {
+        g.StoreGray(row + i, g.Bytes(indices + i, indices + i + G::kPixels / 2));
+      });
+      return;
+    }
   }
+  PackGray(indices, count, row, packer.packing());
 }
 
 // Where the 24-bit indices of pixel j of a block lie: a block holds the pixels of one vector, or

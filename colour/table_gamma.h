@@ -3,5 +3,6 @@
 
 struct RegisterGamma {
   static constexpr bool kAvailable = false;
+  static constexpr bool kGrayAvailable = false;
   explicit RegisterGamma(const GammaPacking&) {}
 };

@@ -70,6 +70,11 @@ Vec WidenHighBytes(Vec v) { return _mm256_unpackhi_epi8(v, Zero()); }
 Vec GreaterBytes(Vec a, Vec b) { return _mm256_cmpgt_epi8(a, b); }
 Vec AddBytes(Vec a, Vec b) { return _mm256_add_epi8(a, b); }
 Vec SubBytes(Vec a, Vec b) { return _mm256_sub_epi8(a, b); }
+Vec SplatByte(uint8_t value) { return _mm256_set1_epi8(static_cast<char>(value)); }
+// 2 kLanes bytes as PackBytes leaves them, stored in the order of the two vectors' lanes.
+void StoreBytePixels(uint8_t* p, Vec bytes) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute4x64_epi64(bytes, 0xD8));
+}
 
 // Two 16-bit inputs per 32-bit lane, for MultiplyAdd.
 struct Pairs {

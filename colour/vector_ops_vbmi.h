@@ -59,11 +59,14 @@ Wide Select(Wide mask, Wide x, Wide y) { return _mm512_ternarylogic_epi32(mask, 
 class RegisterGamma {
  public:
   static constexpr bool kAvailable = true;
+  static constexpr bool kGrayAvailable = true;
   // Pixels a row is packed by at a time.
   static constexpr int32_t kPixels = kWideBytes;
   static bool Fits(const GammaPacking& p) { return p.unitStepped; }
   // The set that packs from tables, for any other gamma table.
   static const KernelSet& Fallback() { return Avx512Kernels(); }
+  // Every table this set is given (Fits).
+  bool HoldsTable() const { return true; }
 
   explicit RegisterGamma(const GammaPacking& p)
       : base_{_mm512_loadu_si512(p.unitBase), _mm512_loadu_si512(p.unitBase + kWideBytes)},
