@@ -6,7 +6,9 @@
 // (--benchmark_repetitions=N) give it more chances to meet a quiet moment. Each fast benchmark of
 // the 660 x 482 row also times every peer between its own calls, and its ratios are taken against
 // those: the clock of a shared machine can change by half within seconds, so only calls made in
-// the same seconds compare. LUMO_COLOUR_KERNELS, when set, names the set the fast runs use.
+// the same seconds compare. LUMO_COLOUR_KERNELS, when set, names the set the fast runs use, or
+// several sets separated by commas, each run in turn. LUMO_BENCH_BEFORE names another
+// LUMOCLR.DLL (an earlier build, say) whose fast runs are timed beside ours in the same way.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -46,26 +48,27 @@ struct Exports {
   decltype(&::DoCS) DoCS;
 };
 
-const Exports& Library() {
-  static const Exports exports = [] {
-    const std::string path = std::string(LUMO_STAGE_DIR) + "/lib/lumo/LUMOCLR.DLL";
-    void* handle = dlopen(path.c_str(), RTLD_NOW);
-    if (handle == nullptr) {
-      std::fprintf(stderr, "%s\n", dlerror());
-      std::exit(1);
-    }
-    Exports e;
-    e.InitCS = reinterpret_cast<decltype(e.InitCS)>(dlsym(handle, "InitCS"));
-    e.ReleaseCS = reinterpret_cast<decltype(e.ReleaseCS)>(dlsym(handle, "ReleaseCS"));
-    e.SetCSVideoFormat =
-        reinterpret_cast<decltype(e.SetCSVideoFormat)>(dlsym(handle, "SetCSVideoFormat"));
-    e.SetCSVideoSource =
-        reinterpret_cast<decltype(e.SetCSVideoSource)>(dlsym(handle, "SetCSVideoSource"));
-    e.DoCS = reinterpret_cast<decltype(e.DoCS)>(dlsym(handle, "DoCS"));
-    return e;
-  }();
-  return exports;
+const Exports& Library(const std::string& path) {
+  static std::map<std::string, Exports> libraries;
+  const auto known = libraries.find(path);
+  if (known != libraries.end()) return known->second;
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    std::fprintf(stderr, "%s\n", dlerror());
+    std::exit(1);
+  }
+  Exports e;
+  e.InitCS = reinterpret_cast<decltype(e.InitCS)>(dlsym(handle, "InitCS"));
+  e.ReleaseCS = reinterpret_cast<decltype(e.ReleaseCS)>(dlsym(handle, "ReleaseCS"));
+  e.SetCSVideoFormat =
+      reinterpret_cast<decltype(e.SetCSVideoFormat)>(dlsym(handle, "SetCSVideoFormat"));
+  e.SetCSVideoSource =
+      reinterpret_cast<decltype(e.SetCSVideoSource)>(dlsym(handle, "SetCSVideoSource"));
+  e.DoCS = reinterpret_cast<decltype(e.DoCS)>(dlsym(handle, "DoCS"));
+  return libraries.emplace(path, e).first->second;
 }
+
+std::string OwnLibrary() { return std::string(LUMO_STAGE_DIR) + "/lib/lumo/LUMOCLR.DLL"; }
 
 // A natural-looking frame: smooth gradients with a little noise.
 std::vector<uint8_t> TestFrame(int32_t width, int32_t height) {
@@ -253,17 +256,28 @@ void BM_Peer(benchmark::State& state, const Peer& peer) {
   state.SetItemsProcessed(state.iterations() * kPeerWidth * kPeerHeight);
 }
 
-// Set by LUMO_COLOUR_KERNELS when the program starts: the set the fast runs use, or empty for the
-// one the dispatch chooses.
-std::string& ForcedKernels() {
-  static std::string forced;
+// The sets LUMO_COLOUR_KERNELS names when the program starts; one empty name (the set the
+// dispatch chooses) when it names none.
+std::vector<std::string>& ForcedKernels() {
+  static std::vector<std::string> forced;
   return forced;
 }
 
-void BM_DoCS(benchmark::State& state, const std::string& name, int32_t cfaType, uint16_t format,
-             int32_t width, int32_t height, int32_t margin, const char* kernels, bool withPeers) {
-  const Exports& cs = Library();
-  setenv("LUMO_COLOUR_KERNELS", *kernels ? kernels : ForcedKernels().c_str(), 1);
+// The library a fast run renders with: ours, or the one LUMO_BENCH_BEFORE names.
+struct Build {
+  const char* name;
+  std::string path;
+};
+std::vector<Build>& Builds() {
+  static std::vector<Build> builds;
+  return builds;
+}
+
+void BM_DoCS(benchmark::State& state, const std::string& name, const std::string& library,
+             int32_t cfaType, uint16_t format, int32_t width, int32_t height, int32_t margin,
+             const std::string& kernels, bool withPeers) {
+  const Exports& cs = Library(library);
+  setenv("LUMO_COLOUR_KERNELS", kernels.c_str(), 1);
   cs.InitCS(cfaType);
   CSVideoFormat f{};
   f.FrameWidth = width;
@@ -302,12 +316,15 @@ struct Row {
   int32_t margin;
 };
 constexpr Row kRows[] = {{660, 482, 16}, {338, 242, 14}};
-const char* const kKernels[] = {"reference", ""};
+constexpr const char* kReference = "reference";
+constexpr const char* kOwnBuild = "";
 
-std::string Name(int32_t cfaType, uint16_t format, const Row& row, const char* kernels) {
+// `kernels` empty for the set the dispatch chooses; `build` empty for ours.
+std::string Name(int32_t cfaType, uint16_t format, const Row& row, const std::string& kernels,
+                 const std::string& build = kOwnBuild) {
   return "DoCS/cfa" + std::to_string(cfaType) + "/format" + std::to_string(format) + "/" +
          std::to_string(row.width) + "x" + std::to_string(row.height) + "/" +
-         (*kernels ? kernels : "fast");
+         (kernels.empty() ? "fast" : kernels) + (build.empty() ? "" : "/" + build);
 }
 
 // The most our fastest call may take on the 660 x 482 row, as a ratio to OpenCV's bilinear
@@ -331,25 +348,23 @@ std::string ProcessorModel() {
   return "unknown";
 }
 
-void PrintSummary() {
+// One block of the summary: the fast runs of one set in one build.
+void PrintRuns(const std::string& kernels, const Build& build) {
   const auto& t = AllTimings();
   const std::vector<Peer>& peers = Peers();
-  const std::string& forced = ForcedKernels();
-  std::printf("\nProcessor: %s\nKernel set: %s\n", ProcessorModel().c_str(),
-              forced.empty()
+  std::printf("\nKernel set: %s%s%s\n",
+              kernels.empty()
                   ? (std::string(lumo::colour::FastKernels().name) + " (dispatch)").c_str()
-                  : (forced + " (LUMO_COLOUR_KERNELS)").c_str());
-  std::printf(
-      "\nFastest single calls of the 660x482 row (640x480 picture) and ours / each peer's,\n"
-      "the peers timed between our calls:\n%-22s %10s %10s",
-      "engine/format", "reference", "fast");
+                  : (kernels + " (LUMO_COLOUR_KERNELS)").c_str(),
+              *build.name ? ", library " : "", *build.name ? build.path.c_str() : "");
+  std::printf("%-22s %10s %10s", "engine/format", "reference", "fast");
   for (const Peer& peer : peers) std::printf(" %14s", peer.name);
   std::printf("  targets\n");
   for (int32_t cfaType : {768, 512}) {
     for (uint16_t format = 0; format <= 8; ++format) {
       const Row& row = kRows[0];
-      const auto ref = t.find(Name(cfaType, format, row, "reference"));
-      const auto fast = t.find(Name(cfaType, format, row, ""));
+      const auto ref = t.find(Name(cfaType, format, row, kReference));
+      const auto fast = t.find(Name(cfaType, format, row, kernels, build.name));
       if (fast == t.end()) continue;
       const Timings& f = fast->second;
       std::printf("%-12s format %d ", cfaType == 512 ? "luma/chroma" : "Bayer", format);
@@ -381,18 +396,50 @@ void PrintSummary() {
       std::printf("\n");
     }
   }
-  std::printf("Peers on their own:");
-  for (const Peer& peer : peers) {
+}
+
+void PrintSummary() {
+  std::printf("\nProcessor: %s\n", ProcessorModel().c_str());
+  std::printf(
+      "Fastest single calls of the 660x482 row (640x480 picture) and ours / each peer's,\n"
+      "the peers timed between our calls.\n");
+  for (const std::string& kernels : ForcedKernels()) {
+    for (const Build& build : Builds()) PrintRuns(kernels, build);
+  }
+  std::printf("\nPeers on their own:");
+  const auto& t = AllTimings();
+  for (const Peer& peer : Peers()) {
     const auto own = t.find(peer.name);
     if (own != t.end()) std::printf("  %s %.1f us", peer.name, own->second.fastest);
   }
   std::printf("\n");
 }
 
+// The names in a comma-separated list; one empty name for an empty list.
+std::vector<std::string> ListOf(const char* text) {
+  std::vector<std::string> names;
+  std::string name;
+  for (const char* c = text; c != nullptr; ++c) {
+    if (*c == ',' || *c == '\0') {
+      if (!name.empty()) names.push_back(name);
+      name.clear();
+      if (*c == '\0') break;
+    } else {
+      name += *c;
+    }
+  }
+  if (names.empty()) names.emplace_back();
+  return names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* forced = std::getenv("LUMO_COLOUR_KERNELS")) ForcedKernels() = forced;
+  ForcedKernels() = ListOf(std::getenv("LUMO_COLOUR_KERNELS"));
+  Builds().push_back({kOwnBuild, OwnLibrary()});
+  if (const char* before = std::getenv("LUMO_BENCH_BEFORE"); before != nullptr && *before) {
+    Builds().push_back({"before", before});
+  }
 #if defined(LUMO_BENCH_OPENCV)
   cv::setNumThreads(1);
   Peers().push_back({kOpenCvName, OpenCvBayerToBgr});
@@ -402,17 +449,25 @@ int main(int argc, char** argv) {
   Peers().push_back({"v4lconvert", V4lConvertBayerToRgb});
 #endif
   Peers().push_back({"memcpy", MemcpyOutput});
+  auto add = [](const std::string& name, const std::string& library, int32_t cfaType,
+                uint16_t format, const Row& row, const std::string& kernels, bool withPeers) {
+    benchmark::RegisterBenchmark(name.c_str(), BM_DoCS, name, library, cfaType, format, row.width,
+                                 row.height, row.margin, kernels, withPeers)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+  };
   for (int32_t cfaType : {512, 768}) {
     for (uint16_t format = 0; format <= 8; ++format) {
       for (const Row& row : kRows) {
-        for (const char* kernels : kKernels) {
-          const std::string name = Name(cfaType, format, row, kernels);
-          // The summary compares the fast path of the large row with the peers.
-          const bool withPeers = *kernels == 0 && row.width == 660;
-          benchmark::RegisterBenchmark(name.c_str(), BM_DoCS, name, cfaType, format, row.width,
-                                       row.height, row.margin, kernels, withPeers)
-              ->UseManualTime()
-              ->Unit(benchmark::kMicrosecond);
+        add(Name(cfaType, format, row, kReference), OwnLibrary(), cfaType, format, row, kReference,
+            false);
+        // The summary compares the fast path of the large row with the peers.
+        const bool withPeers = row.width == kRows[0].width;
+        for (const std::string& kernels : ForcedKernels()) {
+          for (const Build& build : Builds()) {
+            add(Name(cfaType, format, row, kernels, build.name), build.path, cfaType, format, row,
+                kernels, withPeers);
+          }
         }
       }
     }
