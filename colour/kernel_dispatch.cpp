@@ -9,8 +9,9 @@ const KernelSet* const* AvailableKernelSets(size_t* count) {
                                            &Avx512Kernels(), &Avx512VbmiKernels()};
 #if defined(__x86_64__) || defined(__i386__)
   // Each set's processors have the instruction sets of the ones before it, and the last set a
-  // processor has is the one measured fastest on it: the 32 registers of the avx512 set beat the
-  // avx2 set on every format, its 256-bit vectors keep the clock of the first AVX-512 family.
+  // processor has is the one measured fastest on it: with its 32 registers the avx512 set is as
+  // fast as the avx2 set or faster on every format, and its 256-bit vectors keep the clock of the
+  // first AVX-512 family.
   // Chosen by the features alone, never by the model.
   static const size_t kCount = [] {
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
