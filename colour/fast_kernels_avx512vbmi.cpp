@@ -33,6 +33,8 @@ namespace {
 #include "colour/vector_ops_512.h"
 // Gamma lookups in registers.
 #include "colour/vector_ops_vbmi.h"
+// The line pass's samples in byte pairs.
+#include "colour/sample_pairs_vbmi.h"
 // The kernels, written on those operations.
 #include "colour/fast_kernels_impl.h"
 

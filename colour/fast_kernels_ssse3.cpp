@@ -39,6 +39,10 @@ Vec Alternate(int16_t even, int16_t odd) {
 Vec LoadBytes(const uint8_t* p) {
   return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), Zero());
 }
+// The line pass widens each of its samples (see sample_pairs_vbmi.h).
+struct SamplePairLoader {
+  static constexpr bool kAvailable = false;
+};
 // kLanes pairs of samples as little-endian words: the first of each pair in the low byte.
 Vec LoadWords(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 void StoreWords(uint8_t* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }

@@ -19,6 +19,10 @@ Vec Alternate(int16_t even, int16_t odd) {
 Vec LoadBytes(const uint8_t* p) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
+// The line pass widens each of its samples (see sample_pairs_vbmi.h).
+struct SamplePairLoader {
+  static constexpr bool kAvailable = false;
+};
 // kLanes pairs of samples as little-endian words: the first of each pair in the low byte.
 Vec LoadWords(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 void StoreWords(uint8_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
