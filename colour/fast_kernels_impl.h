@@ -2,7 +2,7 @@
 // _avx512.cpp, _avx512vbmi.cpp) inside that file's anonymous namespace, after the file has defined
 // its vector type Vec of kLanes 16-bit lanes and the operations on it (vector_ops_256.h,
 // vector_ops_512.h), its RegisterGamma (table_gamma.h, shuffle_gamma.h, vector_ops_vbmi.h) and
-// its SamplePairLoader (vector_ops_256.h, sample_pairs_vbmi.h).
+// its SamplePairLoader (vector_ops_256.h, sample_pairs_vbmi.h, fast_kernels_ssse3.cpp).
 //
 // Each output row is computed a vector at a time into clamped gamma indices in a line store, then
 // packed: with gamma lookups in registers, every row in registers; otherwise grey rows by byte
@@ -484,40 +484,36 @@ Vec BlueOf(Vec u, Vec v, Vec ybl, const LumaChromaFactors& c) {
 // An edge term shifted by the sharpness.
 Vec ScaledEdge(Vec edge, const LumaChromaFactors& c) { return MulLow(edge, c.edgeScale); }
 
+// Signed byte weights for SamplePairLoader::MultiplyAdd, negated on the lanes where `negated` is
+// all ones.
+Vec PairWeights(int32_t first, int32_t second, Vec negated = Zero()) {
+  auto pair = [](int32_t low, int32_t high) {
+    return static_cast<int16_t>(static_cast<uint8_t>(low) |
+                                static_cast<uint16_t>(static_cast<uint8_t>(high) << 8));
+  };
+  const Vec plus = Splat(pair(first, second));
+  return Xor(plus, And(negated, Xor(plus, Splat(pair(-first, -second)))));
+}
+
 // Luminance (with the two border columns) and signed colour difference of raw line k, indexed
 // by column - (left - 1).
-template <typename Pairs = SamplePairLoader>
 void LumaChromaLine(const FrameView& f, int32_t k, int16_t* luma, int16_t* difference,
                     Vec otherPhase) {
   const uint8_t* s = f.samples + static_cast<ptrdiff_t>(k) * f.width + f.left;
   const int32_t n = f.right - f.left;
-  if constexpr (Pairs::kAvailable) {
-    const Pairs pairs;
-    const Vec lumaBefore = Pairs::Weights(1, 3);
-    const Vec lumaAfter = Pairs::Weights(3, 1);
-    // The difference's sign, which changes from column to column, goes into its weights.
-    const Vec differenceBefore = Pairs::Weights(-1, 3, otherPhase);
-    const Vec differenceAfter = Pairs::Weights(-3, 1, otherPhase);
-    ForEachVector(n, [&](int32_t i) {
-      const auto p = pairs.Load(s + i - 1);
-      Store(luma + 1 + i,
-            Add(Pairs::MultiplyAdd(p.before, lumaBefore), Pairs::MultiplyAdd(p.after, lumaAfter)));
-      Store(difference + 1 + i, Add(Pairs::MultiplyAdd(p.before, differenceBefore),
-                                    Pairs::MultiplyAdd(p.after, differenceAfter)));
-    });
-  } else {
-    ForEachVector(n, [&](int32_t i) {
-      const Vec before = LoadBytes(s + i - 1);
-      const Vec here = LoadBytes(s + i);
-      const Vec next = LoadBytes(s + i + 1);
-      const Vec after = LoadBytes(s + i + 2);
-      const Vec inner = Add(here, next);
-      Store(luma + 1 + i, Add(Add(before, after), Add(inner, ShiftLeft<1>(inner))));
-      const Vec step = Sub(here, next);
-      const Vec d = Add(Sub(after, before), Add(step, ShiftLeft<1>(step)));
-      Store(difference + 1 + i, Sub(Xor(d, otherPhase), otherPhase));
-    });
-  }
+  const SamplePairLoader pairs;
+  const Vec lumaBefore = PairWeights(1, 3);
+  const Vec lumaAfter = PairWeights(3, 1);
+  // The difference's sign, which changes from column to column, goes into its weights.
+  const Vec differenceBefore = PairWeights(-1, 3, otherPhase);
+  const Vec differenceAfter = PairWeights(-3, 1, otherPhase);
+  ForEachVector(n, [&](int32_t i) {
+    const SamplePairs p = pairs.Load(s + i - 1);
+    Store(luma + 1 + i, Add(SamplePairLoader::MultiplyAdd(p.before, lumaBefore),
+                            SamplePairLoader::MultiplyAdd(p.after, lumaAfter)));
+    Store(difference + 1 + i, Add(SamplePairLoader::MultiplyAdd(p.before, differenceBefore),
+                                  SamplePairLoader::MultiplyAdd(p.after, differenceAfter)));
+  });
   const int16_t first = static_cast<int16_t>(4 * (s[-1] + s[0]));
   const int16_t last = static_cast<int16_t>(4 * (s[n] + s[n + 1]));
   std::memcpy(luma, &first, sizeof first);

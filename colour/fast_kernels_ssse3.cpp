@@ -39,10 +39,6 @@ Vec Alternate(int16_t even, int16_t odd) {
 Vec LoadBytes(const uint8_t* p) {
   return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), Zero());
 }
-// The line pass widens each of its samples (see sample_pairs_vbmi.h).
-struct SamplePairLoader {
-  static constexpr bool kAvailable = false;
-};
 // kLanes pairs of samples as little-endian words: the first of each pair in the low byte.
 Vec LoadWords(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 void StoreWords(uint8_t* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
@@ -131,6 +127,42 @@ void StorePixelIndices(uint8_t* p, Vec blue, Vec green, Vec red) {
 }
 // Where StorePixelIndices leaves pixel p (0 .. kLanes - 1), in eight-byte slots.
 constexpr int32_t PixelSlot(int32_t p) { return p; }
+
+// The samples around kLanes columns as byte pairs of 16-bit lanes, for the line pass: two
+// eight-byte loads and two byte shuffles where widening would take four overlapping loads.
+struct SamplePairs {
+  Vec before;  // s(x - 1), s(x)
+  Vec after;   // s(x + 1), s(x + 2)
+};
+class SamplePairLoader {
+ public:
+  SamplePairLoader() : before_(Controls(0)), after_(Controls(2)) {}
+  // Columns x from `column` + 1 on: bytes 0..7, then 3..10, so that no byte past the last one
+  // needed is read.
+  SamplePairs Load(const uint8_t* column) const {
+    const Vec bytes =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(column)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(column + 3)));
+    return {Shuffle(bytes, before_), Shuffle(bytes, after_)};
+  }
+  // Per lane, the first sample of a pair times the low byte of `weights` plus the second times
+  // the high byte (signed).
+  static Vec MultiplyAdd(Vec pairs, Vec weights) { return _mm_maddubs_epi16(pairs, weights); }
+
+ private:
+  // Lane k takes the bytes k + offset and k + offset + 1 after `column`.
+  static Vec Controls(int32_t offset) {
+    alignas(16) uint8_t bytes[16];
+    for (int32_t j = 0; j < 16; ++j) {
+      const int32_t source = j / 2 + j % 2 + offset;
+      bytes[j] = static_cast<uint8_t>(source < 8 ? source : source + 5);
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+  }
+
+  Vec before_;
+  Vec after_;
+};
 
 // Rows packed from the gamma tables.
 #include "colour/table_gamma.h"

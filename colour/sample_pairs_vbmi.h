@@ -9,7 +9,6 @@ struct SamplePairs {
 };
 class SamplePairLoader {
  public:
-  static constexpr bool kAvailable = true;
   SamplePairLoader()
       : before_(BytePattern([](int32_t j) { return j / 2 + j % 2; })),
         after_(BytePattern([](int32_t j) { return j / 2 + j % 2 + 2; })) {}
@@ -18,19 +17,11 @@ class SamplePairLoader {
     const Wide bytes = _mm512_maskz_loadu_epi8((__mmask64{1} << (kLanes + 3)) - 1, column);
     return {_mm512_permutexvar_epi8(before_, bytes), _mm512_permutexvar_epi8(after_, bytes)};
   }
-  // Per lane, the first sample of a pair times `first` plus the second times `second`; negated
-  // on the lanes where `negated` is all ones.
-  static Wide Weights(int8_t first, int8_t second, Wide negated = _mm512_setzero_si512()) {
-    return Select(negated, WeightPair(-first, -second), WeightPair(first, second));
-  }
+  // Per lane, the first sample of a pair times the low byte of `weights` plus the second times
+  // the high byte (signed).
   static Wide MultiplyAdd(Wide pairs, Wide weights) { return _mm512_maddubs_epi16(pairs, weights); }
 
  private:
-  static Wide WeightPair(int32_t first, int32_t second) {
-    return Splat16(static_cast<int16_t>(static_cast<uint8_t>(first) |
-                                        static_cast<uint16_t>(static_cast<uint8_t>(second) << 8)));
-  }
-
   Wide before_;
   Wide after_;
 };

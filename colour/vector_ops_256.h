@@ -19,10 +19,6 @@ Vec Alternate(int16_t even, int16_t odd) {
 Vec LoadBytes(const uint8_t* p) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
-// The line pass widens each of its samples (see sample_pairs_vbmi.h).
-struct SamplePairLoader {
-  static constexpr bool kAvailable = false;
-};
 // kLanes pairs of samples as little-endian words: the first of each pair in the low byte.
 Vec LoadWords(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 void StoreWords(uint8_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
@@ -122,3 +118,38 @@ void StorePixelIndices(uint8_t* p, Vec blue, Vec green, Vec red) {
 }
 // Where StorePixelIndices leaves pixel p (0 .. kLanes - 1), in eight-byte slots.
 constexpr int32_t PixelSlot(int32_t p) { return 4 * ((p & 7) >> 1) + 2 * (p >> 3) + (p & 1); }
+
+// The samples around kLanes columns as byte pairs of 16-bit lanes, for the line pass: one
+// 16-byte load per half and two byte shuffles where widening would take four overlapping loads.
+struct SamplePairs {
+  Vec before;  // s(x - 1), s(x)
+  Vec after;   // s(x + 1), s(x + 2)
+};
+class SamplePairLoader {
+ public:
+  SamplePairLoader() : before_(Controls(0)), after_(Controls(2)) {}
+  // Columns x from `column` + 1 on. The high half is loaded from three bytes on, so that no byte
+  // past the last one needed is read.
+  SamplePairs Load(const uint8_t* column) const {
+    const Vec bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(column + 3),
+                                          reinterpret_cast<const __m128i*>(column));
+    return {Shuffle(bytes, before_), Shuffle(bytes, after_)};
+  }
+  // Per lane, the first sample of a pair times the low byte of `weights` plus the second times
+  // the high byte (signed).
+  static Vec MultiplyAdd(Vec pairs, Vec weights) { return _mm256_maddubs_epi16(pairs, weights); }
+
+ private:
+  // Lane k takes the bytes k + offset and k + offset + 1 after `column`.
+  static Vec Controls(int32_t offset) {
+    alignas(32) uint8_t bytes[32];
+    for (int32_t j = 0; j < 32; ++j) {
+      const int32_t source = j / 2 + j % 2 + offset;
+      bytes[j] = static_cast<uint8_t>(j < 16 ? source : source - 3);
+    }
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+  }
+
+  Vec before_;
+  Vec after_;
+};
