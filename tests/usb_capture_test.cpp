@@ -5,14 +5,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
-#include "hardware/tests/usb_testbed.h"
-#include "platform/kernel/kernel_test_api.h"
 #include "tests/capture_harness.h"
+#include "tests/emulated_camera.h"
 #include "tests/support/scoped_env.h"
 
 extern char** environ;
@@ -20,66 +18,9 @@ extern char** environ;
 namespace lumo::test {
 namespace {
 
-using hardware::test::EmulatedDevice;
 using hardware::test::UsbTestbed;
 
 constexpr int kFrames = 4;
-constexpr auto kArrivalDeadline = std::chrono::seconds(20);
-
-UsbTestbed* Bed() {
-  std::string whyNot;
-  UsbTestbed* bed = UsbTestbed::Get(&whyNot);
-  if (bed == nullptr) ADD_FAILURE() << whyNot;
-  return bed;
-}
-
-// The kernel's port count reaches `count` once the hotplug event has come and the PnP manager
-// has started (or removed) the device.
-bool AwaitKernelPorts(size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + kArrivalDeadline;
-  while (true) {
-    kernel::WaitForPnpIdle();
-    if (kernel::KernelBus().Ports().size() == count) {
-      // Seen by the listener, so the PnP manager has the change by now.
-      kernel::WaitForPnpIdle();
-      return true;
-    }
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-}
-
-// One simulated camera as an emulated device, started by the kernel's PnP manager.
-class EmulatedCamera {
- public:
-  explicit EmulatedCamera(const std::string& model) : name_("sim:" + model) {
-    // libusb watches the bed's devices only when the bed is there before it starts.
-    Bed();
-    kernel::BootKernel();
-    kernel::UnplugAllCameras();
-    Replug();
-  }
-  ~EmulatedCamera() { Unplug(); }
-  void Unplug() {
-    if (plugged_) Bed()->Unplug(device_);
-    plugged_ = false;
-    EXPECT_TRUE(AwaitKernelPorts(0));
-  }
-  void Replug() {
-    device_ = Bed()->Plug(name_);
-    plugged_ = device_.port >= 0;
-    ASSERT_TRUE(AwaitKernelPorts(1)) << name_ << " never arrived";
-  }
-  uint32_t FramesSent() const {
-    auto camera = Bed()->bus().Camera(device_.port);
-    return camera != nullptr ? camera->FramesCaptured() : 0;
-  }
-
- private:
-  std::string name_;
-  EmulatedDevice device_{};
-  bool plugged_ = false;
-};
 
 using Pictures = std::vector<std::vector<uint8_t>>;
 
