@@ -64,14 +64,16 @@ SteppedTimers::~SteppedTimers() {
 }
 
 bool SteppedTimers::Follow(HWND window) {
+  // A thread id of 0 would hook every thread.
+  const DWORD thread = window != nullptr ? GetWindowThreadProcessId(window, nullptr) : 0;
+  if (thread == 0) return false;
   Marker& marker = TheMarker();
   std::unique_lock lock(marker.mutex);
   if (hook_ != nullptr) return false;
   marker.period = period_;
   marker.timer = 0;
   marker.periodsDone = 0;
-  hook_ = SetWindowsHookExA(WH_GETMESSAGE, SetMarker, nullptr,
-                            GetWindowThreadProcessId(window, nullptr));
+  hook_ = SetWindowsHookExA(WH_GETMESSAGE, SetMarker, nullptr, thread);
   marker.hook = hook_;
   if (hook_ == nullptr || !PostMessageA(window, WM_NULL, 0, 0)) return false;
   return marker.changed.wait_for(lock, kGuardTime, [&] { return marker.timer != 0; });
