@@ -22,8 +22,9 @@ void TellOpenFailure(libusb_device* device, const CameraId& id, int error) {
   if (error == LIBUSB_ERROR_ACCESS) {
     std::fprintf(stderr,
                  "LUMO_USB: no permission to open the %s camera at /dev/bus/usb/%03u/%03u; "
-                 "install the udev rule 60-lumo-cameras.rules (see the README, \"Real "
-                 "cameras\") and plug the camera in again\n",
+                 "the udev rule 60-lumo-cameras.rules gives it: put it in /etc/udev/rules.d "
+                 "unless it is installed under /usr/lib/udev/rules.d, run 'udevadm control "
+                 "--reload' and plug the camera in again\n",
                  id.model.c_str(), bus, address);
   } else {
     std::fprintf(stderr, "LUMO_USB: cannot open the %s camera at /dev/bus/usb/%03u/%03u: %s\n",

@@ -7,12 +7,17 @@
 namespace {
 
 std::atomic<bool> counting{false};
+std::atomic<bool> oneThread{false};
 std::atomic<uint64_t> allocations{0};
+std::atomic<uint64_t> setAside{0};
+// Constant-initialised in the program itself: reading them allocates nothing.
+thread_local bool countedThread = false;
+thread_local int setAsideDepth = 0;
 
 void Count() {
-  if (counting.load(std::memory_order_relaxed)) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-  }
+  if (!counting.load(std::memory_order_relaxed)) return;
+  if (oneThread.load(std::memory_order_relaxed) && !countedThread) return;
+  (setAsideDepth > 0 ? setAside : allocations).fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -75,10 +80,27 @@ __attribute__((visibility("default"))) void free(void* block) { __libc_free(bloc
 
 namespace lumo::test {
 
-AllocationCount::AllocationCount() : start_(allocations.load()) { counting.store(true); }
+AllocationCount::AllocationCount(Threads threads)
+    : start_(allocations.load()),
+      setAsideStart_(setAside.load()),
+      thisThread_(threads == Threads::kThisOne) {
+  countedThread = thisThread_;
+  oneThread.store(thisThread_);
+  counting.store(true);
+}
 
-AllocationCount::~AllocationCount() { counting.store(false); }
+AllocationCount::~AllocationCount() {
+  counting.store(false);
+  oneThread.store(false);
+  if (thisThread_) countedThread = false;
+}
 
 uint64_t AllocationCount::Allocations() const { return allocations.load() - start_; }
+
+uint64_t AllocationCount::SetAside() const { return setAside.load() - setAsideStart_; }
+
+SetAsideAllocations::SetAsideAllocations() { ++setAsideDepth; }
+
+SetAsideAllocations::~SetAsideAllocations() { --setAsideDepth; }
 
 }  // namespace lumo::test

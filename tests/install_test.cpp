@@ -38,6 +38,8 @@ constexpr const char* kInstalledFiles[] = {
     "bin/lumocap",
     "bin/lumoreg",
     "bin/lumogallery",
+    "share/lumo/cameras.txt",
+    "lib/udev/rules.d/60-lumo-cameras.rules",
 };
 
 // What only the tests load.

@@ -2,84 +2,25 @@
 // nodes, reached through libusb and the kernel's ioctl interface. Pictures match the same
 // camera's on the simulated bus byte for byte, and pulling the camera out takes the unplug path.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <chrono>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "hardware/tests/usb_testbed.h"
-#include "platform/kernel/kernel_test_api.h"
 #include "tests/capture_harness.h"
+#include "tests/emulated_camera.h"
+#include "tests/json_value.h"
+#include "tests/lumocap_run.h"
 #include "tests/support/scoped_env.h"
-
-extern char** environ;
 
 namespace lumo::test {
 namespace {
 
-using hardware::test::EmulatedDevice;
 using hardware::test::UsbTestbed;
 
 constexpr int kFrames = 4;
-constexpr auto kArrivalDeadline = std::chrono::seconds(20);
-
-UsbTestbed* Bed() {
-  std::string whyNot;
-  UsbTestbed* bed = UsbTestbed::Get(&whyNot);
-  if (bed == nullptr) ADD_FAILURE() << whyNot;
-  return bed;
-}
-
-// The kernel's port count reaches `count` once the hotplug event has come and the PnP manager
-// has started (or removed) the device.
-bool AwaitKernelPorts(size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + kArrivalDeadline;
-  while (true) {
-    kernel::WaitForPnpIdle();
-    if (kernel::KernelBus().Ports().size() == count) {
-      // Seen by the listener, so the PnP manager has the change by now.
-      kernel::WaitForPnpIdle();
-      return true;
-    }
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-}
-
-// One simulated camera as an emulated device, started by the kernel's PnP manager.
-class EmulatedCamera {
- public:
-  explicit EmulatedCamera(const std::string& model) : name_("sim:" + model) {
-    // libusb watches the bed's devices only when the bed is there before it starts.
-    Bed();
-    kernel::BootKernel();
-    kernel::UnplugAllCameras();
-    Replug();
-  }
-  ~EmulatedCamera() { Unplug(); }
-  void Unplug() {
-    if (plugged_) Bed()->Unplug(device_);
-    plugged_ = false;
-    EXPECT_TRUE(AwaitKernelPorts(0));
-  }
-  void Replug() {
-    device_ = Bed()->Plug(name_);
-    plugged_ = device_.port >= 0;
-    ASSERT_TRUE(AwaitKernelPorts(1)) << name_ << " never arrived";
-  }
-  uint32_t FramesSent() const {
-    auto camera = Bed()->bus().Camera(device_.port);
-    return camera != nullptr ? camera->FramesCaptured() : 0;
-  }
-
- private:
-  std::string name_;
-  EmulatedDevice device_{};
-  bool plugged_ = false;
-};
 
 using Pictures = std::vector<std::vector<uint8_t>>;
 
@@ -172,30 +113,14 @@ TEST_P(UsbCapture, PullingTheCameraOutMidCaptureEveryCallReturnsAndAReplugOpensA
   Bed()->bus().SetPace(hardware::BusPace::kFast);
 }
 
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // lumocap in a process of its own, on the bus LUMO_USB names, its frames read by the caller's
-// thread (no reader thread, so every picture is the camera's next frame); its exit status.
-int RunLumocap(const char* bus, const std::filesystem::path& out) {
+// thread (no reader thread, so every picture is the camera's next frame).
+ProgramRun RunLumocap(const char* bus, const std::filesystem::path& out) {
   ScopedLumoHome home;
   StoreNumber("TransMode", 0, "USB");
   const ScopedEnv usb("LUMO_USB", bus);
-  const std::string program = (StageDir() / "bin" / "lumocap").string();
-  const std::string folder = out.string();
-  const char* argv[] = {program.c_str(), "--frames", "3",        "--size", "QVGA",
-                        "--bits",        "24",       "--format", "bmp",    "--out",
-                        folder.c_str(),  nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) !=
-      0) {
-    return -1;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return Lumocap({"--frames", "3", "--size", "QVGA", "--bits", "24", "--format", "bmp", "--out",
+                  out.string()});
 }
 
 // The bed lives in this process; lumocap inherits umockdev's environment and reaches the
@@ -203,18 +128,43 @@ int RunLumocap(const char* bus, const std::filesystem::path& out) {
 TEST_P(UsbCapture, LumocapSavesTheSamePicturesFromEitherBus) {
   const TempDir simulated;
   const TempDir real;
-  ASSERT_EQ(RunLumocap((std::string("sim:") + GetParam()).c_str(), simulated.path()), 0);
+  const ProgramRun simulatedRun =
+      RunLumocap((std::string("sim:") + GetParam()).c_str(), simulated.path());
+  ASSERT_EQ(simulatedRun.status, 0) << simulatedRun.err;
   {
     // This process's kernel starts the camera too; lumocap runs once that is done.
     EmulatedCamera camera(GetParam());
-    ASSERT_EQ(RunLumocap("usb", real.path()), 0);
+    const ProgramRun realRun = RunLumocap("usb", real.path());
+    ASSERT_EQ(realRun.status, 0) << realRun.err;
   }
   for (const char* name : {"frame-0001.bmp", "frame-0002.bmp", "frame-0003.bmp"}) {
     SCOPED_TRACE(name);
-    const std::string picture = FileBytes(real.path() / name);
+    const std::string picture = ReadAll(real.path() / name);
     EXPECT_GT(picture.size(), 320u * 240u * 3u);
-    EXPECT_TRUE(picture == FileBytes(simulated.path() / name));
+    EXPECT_TRUE(picture == ReadAll(simulated.path() / name));
   }
+}
+
+// The camera list knows cameras by their driver devices: one behind the host's USB stack is
+// listed as a simulated one is, beside it.
+TEST(UsbCameraList, LumocapListsTheRealAndTheSimulatedCameraAlike) {
+  std::string whyNot;
+  if (UsbTestbed::Get(&whyNot) == nullptr) GTEST_SKIP() << whyNot;
+  ScopedLumoHome home;
+  EmulatedCamera camera("S2");
+  const ScopedEnv bus("LUMO_USB", "usb,sim:S1");
+  const ProgramRun run = Lumocap({"--list-cameras", "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::optional<JsonValue> list = ParseJson(run.out);
+  ASSERT_TRUE(list && list->kind == JsonValue::Kind::kArray) << run.out;
+  std::vector<std::string> listed;
+  for (const JsonValue& item : list->items) {
+    listed.push_back(Text(item, "model") + " | " + Text(item, "profile"));
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"LUMO-S1 | LUMO-S1 [320x240]",
+                                              "LUMO-S2 | LUMO-S2 [320x240]"}))
+      << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, UsbCapture, testing::Values("L1", "S1", "S2"),

@@ -2,6 +2,7 @@
 // what becomes a port, how plugging reaches the listener, and what the transfers bring back.
 #include "hardware/host_usb_bus.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -15,8 +16,20 @@
 
 #include "hardware/camera_model.h"
 #include "hardware/capture_setup.h"
+#include "hardware/simulated_camera.h"
 #include "hardware/tests/usb_testbed.h"
 #include "hardware/usb_descriptors.h"
+#include "tests/allocation_counter.h"
+
+// libusb's Linux backend allocates its URB records on every submission: those are its own, set
+// aside from what the host bus allocates.
+extern "C" __attribute__((visibility("default"))) int LIBUSB_CALL
+libusb_submit_transfer(libusb_transfer* transfer) {
+  const lumo::test::SetAsideAllocations libusbOwn;
+  static const auto submit =
+      reinterpret_cast<int(LIBUSB_CALL*)(libusb_transfer*)>(dlsym(RTLD_NEXT, __func__));
+  return submit(transfer);
+}
 
 namespace lumo::hardware::test {
 namespace {
@@ -219,6 +232,60 @@ TEST_F(HostUsbBusTest, AFrameArrivesAsTheSimulatedBusDeliversIt) {
   const uint32_t sent = std::accumulate(real.lengths.begin(), real.lengths.end(), 0u);
   EXPECT_EQ(sent, 660u * 482u + 16u);
 }
+
+class HostUsbBusFrames : public HostUsbBusTest, public testing::WithParamInterface<uint8_t> {};
+
+// After the first frame, frames on the isochronous (0) and bulk (2) alternate settings cost the
+// calling thread no allocation besides libusb's own.
+TEST_P(HostUsbBusFrames, AllocateNothingAfterTheFirst) {
+  Plug("sim:L1");
+  auto bus = OpenBus();
+  ASSERT_NE(bus, nullptr);
+  const int port = bus->Ports()[0];
+  const uint8_t alternate = GetParam();
+  ASSERT_EQ(Open(*bus, port, alternate), UsbStatus::kOk);
+  const uint32_t packet = LumoCameraModels()[0]->isochronousPacket[0];
+  std::vector<uint8_t> buffer(660u * 482u + 16u + kPacketsPerRead * packet);
+  std::vector<uint32_t> lengths(kPacketsPerRead);
+  // One frame, read as the driver reads it, into buffers made here; its byte count.
+  const auto frame = [&] {
+    if (Capture(*bus, port, kL1Field) != UsbStatus::kOk) return 0u;
+    uint32_t received = 0;
+    if (alternate == kBulkAlternateSetting) {
+      bus->BulkTransfer(port, kBulkEndpoint, buffer.data(), static_cast<uint32_t>(buffer.size()),
+                        &received);
+      return received;
+    }
+    for (uint32_t got = 1; got > 0; received += got) {
+      if (bus->IsochronousTransfer(port, kIsochronousEndpoint, buffer.data(), packet,
+                                   kPacketsPerRead, lengths.data()) != UsbStatus::kOk) {
+        return 0u;
+      }
+      got = std::accumulate(lengths.begin(), lengths.end(), 0u);
+    }
+    return received;
+  };
+  ASSERT_EQ(frame(), 660u * 482u + 16u);
+  constexpr int kCounted = 5;
+  uint64_t ours = 0;
+  uint64_t libusbs = 0;
+  bool whole = true;
+  {
+    lumo::test::AllocationCount count(lumo::test::AllocationCount::Threads::kThisOne);
+    for (int i = 0; i < kCounted; ++i) whole = frame() == 660u * 482u + 16u && whole;
+    ours = count.Allocations();
+    libusbs = count.SetAside();
+  }
+  EXPECT_TRUE(whole);
+  EXPECT_EQ(ours, 0u);
+  RecordProperty("libusb_allocations_per_frame", std::to_string(libusbs / kCounted));
+}
+
+INSTANTIATE_TEST_SUITE_P(AlternateSettings, HostUsbBusFrames,
+                         testing::Values(uint8_t{0}, kBulkAlternateSetting),
+                         [](const testing::TestParamInfo<uint8_t>& info) {
+                           return info.param == kBulkAlternateSetting ? "Bulk" : "Isochronous";
+                         });
 
 TEST_F(HostUsbBusTest, ShortPacketsKeepTheirLengthAndOffset) {
   const EmulatedDevice device = Plug("sim:L1");
