@@ -302,6 +302,60 @@ TEST(Kernels, EdgeWidthsAndFactorLimitsMatchTheReference) {
   }
 }
 
+// A picture that leaves only the margins its neighbourhoods need, so that its last raw line and
+// column end the frame's memory: a kernel that reads past what it needs reads past the frame
+// (which AddressSanitizer reports).
+TEST(Kernels, PicturesAtTheFrameEndMatchTheReference) {
+  std::mt19937 rng(18);
+  const std::vector<int32_t> t3 = ProductTable(460);
+  const std::vector<int32_t> t4 = ProductTable(332);
+  for (int32_t width : kEdgeWidths) {
+    for (int32_t format = 0; format <= 8; ++format) {
+      Scene scene = RandomScene(rng, BytesPerPixel(format), width);
+      const int32_t frameWidth = width + 4;
+      const int32_t frameHeight = scene.destRows + 2;
+      scene.raw.resize(static_cast<size_t>(frameWidth) * frameHeight);
+      scene.raw.shrink_to_fit();
+      for (uint8_t& sample : scene.raw) sample = static_cast<uint8_t>(rng());
+      scene.frame = {scene.raw.data(), frameWidth, frameHeight,     2, 2 + width, 1,
+                     frameHeight - 1,  format % 4, 8 * (format + 1)};
+      const CSGammaTable gamma = RandomGamma(rng);
+      std::vector<int32_t> workspace(FastWorkspaceEntries(frameWidth));
+      const Workspace room{workspace.data(), workspace.size()};
+      const LumaChromaJob lumaChroma{scene.frame,
+                                     {},
+                                     gamma.Centre(),
+                                     &gamma.packing(),
+                                     t3.data() + 4096,
+                                     t4.data() + 4096,
+                                     460,
+                                     332,
+                                     3072,
+                                     510,
+                                     2176,
+                                     1,
+                                     format,
+                                     room};
+      const BayerJob bayer{scene.frame,
+                           {},
+                           gamma.Centre(),
+                           &gamma.packing(),
+                           {768, -153, -51, -102, 614, -128, -51, -128, 563},
+                           512,
+                           512,
+                           format,
+                           room};
+      const GrayJob gray{scene.frame, {}, gamma.Centre(), &gamma.packing(), 1, format, room};
+      ExpectSameBytesOf(rng, scene, lumaChroma, &KernelSet::lumaChroma,
+                        "luma/chroma colour at the frame end");
+      ExpectSameBytesOf(rng, scene, bayer, &KernelSet::bayer, "Bayer colour at the frame end");
+      ExpectSameBytesOf(rng, scene, gray, &KernelSet::lumaChromaGray,
+                        "luma/chroma grey at the frame end");
+      ExpectSameBytesOf(rng, scene, gray, &KernelSet::bayerGray, "Bayer grey at the frame end");
+    }
+  }
+}
+
 // The colour products take a short form while the factors (and, for green, the table factors)
 // leave room in a lane; at those limits and one past them both forms must give the reference.
 TEST(Kernels, LumaChromaProductFormsMatchTheReferenceAtTheirLimits) {
