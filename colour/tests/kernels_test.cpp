@@ -75,6 +75,44 @@ int32_t BytesPerPixel(int32_t colorFormat) {
   return 1;
 }
 
+// One job of each kind over `frame`, with everyday factors and the products of 460 and 332.
+struct EveryKindOfJob {
+  EveryKindOfJob(const FrameView& frame, DestView dest, const CSGammaTable& gamma, int32_t format,
+                 Workspace room)
+      : lumaChroma{frame,
+                   dest,
+                   gamma.Centre(),
+                   &gamma.packing(),
+                   t3.data() + 4096,
+                   t4.data() + 4096,
+                   460,
+                   332,
+                   3072,
+                   510,
+                   2176,
+                   1,
+                   format,
+                   room},
+        bayer{frame,
+              dest,
+              gamma.Centre(),
+              &gamma.packing(),
+              {768, -153, -51, -102, 614, -128, -51, -128, 563},
+              512,
+              512,
+              format,
+              room},
+        gray{frame, dest, gamma.Centre(), &gamma.packing(), 1, format, room} {}
+  EveryKindOfJob(const EveryKindOfJob&) = delete;
+  EveryKindOfJob& operator=(const EveryKindOfJob&) = delete;
+
+  const std::vector<int32_t> t3 = ProductTable(460);
+  const std::vector<int32_t> t4 = ProductTable(332);
+  const LumaChromaJob lumaChroma;
+  const BayerJob bayer;
+  const GrayJob gray;
+};
+
 // Runs `render` with the reference and every other set on the same destination contents.
 template <typename Render>
 void ExpectSameBytes(std::mt19937& rng, const Scene& scene, Render render, const char* what) {
@@ -307,8 +345,6 @@ TEST(Kernels, EdgeWidthsAndFactorLimitsMatchTheReference) {
 // (which AddressSanitizer reports).
 TEST(Kernels, PicturesAtTheFrameEndMatchTheReference) {
   std::mt19937 rng(18);
-  const std::vector<int32_t> t3 = ProductTable(460);
-  const std::vector<int32_t> t4 = ProductTable(332);
   for (int32_t width : kEdgeWidths) {
     for (int32_t format = 0; format <= 8; ++format) {
       Scene scene = RandomScene(rng, BytesPerPixel(format), width);
@@ -321,37 +357,15 @@ TEST(Kernels, PicturesAtTheFrameEndMatchTheReference) {
                      frameHeight - 1,  format % 4, 8 * (format + 1)};
       const CSGammaTable gamma = RandomGamma(rng);
       std::vector<int32_t> workspace(FastWorkspaceEntries(frameWidth));
-      const Workspace room{workspace.data(), workspace.size()};
-      const LumaChromaJob lumaChroma{scene.frame,
-                                     {},
-                                     gamma.Centre(),
-                                     &gamma.packing(),
-                                     t3.data() + 4096,
-                                     t4.data() + 4096,
-                                     460,
-                                     332,
-                                     3072,
-                                     510,
-                                     2176,
-                                     1,
-                                     format,
-                                     room};
-      const BayerJob bayer{scene.frame,
-                           {},
-                           gamma.Centre(),
-                           &gamma.packing(),
-                           {768, -153, -51, -102, 614, -128, -51, -128, 563},
-                           512,
-                           512,
-                           format,
-                           room};
-      const GrayJob gray{scene.frame, {}, gamma.Centre(), &gamma.packing(), 1, format, room};
-      ExpectSameBytesOf(rng, scene, lumaChroma, &KernelSet::lumaChroma,
+      const EveryKindOfJob jobs(scene.frame, {}, gamma, format,
+                                {workspace.data(), workspace.size()});
+      ExpectSameBytesOf(rng, scene, jobs.lumaChroma, &KernelSet::lumaChroma,
                         "luma/chroma colour at the frame end");
-      ExpectSameBytesOf(rng, scene, bayer, &KernelSet::bayer, "Bayer colour at the frame end");
-      ExpectSameBytesOf(rng, scene, gray, &KernelSet::lumaChromaGray,
+      ExpectSameBytesOf(rng, scene, jobs.bayer, &KernelSet::bayer, "Bayer colour at the frame end");
+      ExpectSameBytesOf(rng, scene, jobs.gray, &KernelSet::lumaChromaGray,
                         "luma/chroma grey at the frame end");
-      ExpectSameBytesOf(rng, scene, gray, &KernelSet::bayerGray, "Bayer grey at the frame end");
+      ExpectSameBytesOf(rng, scene, jobs.gray, &KernelSet::bayerGray,
+                        "Bayer grey at the frame end");
     }
   }
 }
@@ -490,8 +504,6 @@ TEST(Kernels, EveryKernelReturnsWithTheUpperHalvesClear) {
   if (VectorStateInUse() < 0) GTEST_SKIP() << "XGETBV(1) not available";
   std::mt19937 rng(16);
   const CSGammaTable gamma = RandomGamma(rng);
-  const std::vector<int32_t> t3 = ProductTable(460);
-  const std::vector<int32_t> t4 = ProductTable(332);
   size_t count = 0;
   const KernelSet* const* sets = AvailableKernelSets(&count);
   for (int32_t format = 0; format <= 8; ++format) {
@@ -499,40 +511,17 @@ TEST(Kernels, EveryKernelReturnsWithTheUpperHalvesClear) {
     std::vector<int32_t> workspace(FastWorkspaceEntries(scene.frame.width));
     std::vector<uint8_t> pixels(static_cast<size_t>(scene.destStride) * scene.destRows);
     const DestView dest{pixels.data(), scene.destStride};
-    const Workspace room{workspace.data(), workspace.size()};
-    const LumaChromaJob lumaChroma{scene.frame,
-                                   dest,
-                                   gamma.Centre(),
-                                   &gamma.packing(),
-                                   t3.data() + 4096,
-                                   t4.data() + 4096,
-                                   460,
-                                   332,
-                                   1228,
-                                   204,
-                                   870,
-                                   1,
-                                   format,
-                                   room};
-    const BayerJob bayer{scene.frame,
-                         dest,
-                         gamma.Centre(),
-                         &gamma.packing(),
-                         {768, -153, -51, -102, 614, -128, -51, -128, 563},
-                         300,
-                         300,
-                         format,
-                         room};
-    const GrayJob gray{scene.frame, dest, gamma.Centre(), &gamma.packing(), 1, format, room};
+    const EveryKindOfJob jobs(scene.frame, dest, gamma, format,
+                              {workspace.data(), workspace.size()});
     for (size_t i = 0; i < count; ++i) {
       const KernelSet& set = *sets[i];
-      set.lumaChroma(lumaChroma);
+      set.lumaChroma(jobs.lumaChroma);
       EXPECT_EQ(VectorStateInUse() & kUpperHalves, 0) << set.name << " luma/chroma " << format;
-      set.bayer(bayer);
+      set.bayer(jobs.bayer);
       EXPECT_EQ(VectorStateInUse() & kUpperHalves, 0) << set.name << " Bayer " << format;
-      set.lumaChromaGray(gray);
+      set.lumaChromaGray(jobs.gray);
       EXPECT_EQ(VectorStateInUse() & kUpperHalves, 0) << set.name << " luma/chroma grey " << format;
-      set.bayerGray(gray);
+      set.bayerGray(jobs.gray);
       EXPECT_EQ(VectorStateInUse() & kUpperHalves, 0) << set.name << " Bayer grey " << format;
     }
   }
